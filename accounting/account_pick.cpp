@@ -6,6 +6,7 @@
 #include "accounting/account_view.h"
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "entity/record/buffer.h"
@@ -98,12 +99,12 @@ std::vector<ui::FColumn> columns(Runtime& rt, table::Table& t, bool units) {
     return [&t, pos] { return pos ? t.get(pos) : Value::chr(""); };
   };
   std::vector<ui::FColumn> cols;
-  ui::FColumn code = ui::newFColumn("   Cont    ", at("CONT"), std::string(kAccountWidth, '!'), "",
-                                    ui::MatchFn(ui::hFcar), "", 1);
+  ui::FColumn code = ui::newFColumn("   Cont    ", at(col::CONT), std::string(kAccountWidth, '!'),
+                                    "", ui::MatchFn(ui::hFcar), "", 1);
   code.f1 = ui::hHcode;
   cols.push_back(code);
   if (units) {
-    ui::FColumn um = ui::newFColumn("UM ", at("UM"), "", "", ui::MatchFn(ui::hFcar));
+    ui::FColumn um = ui::newFColumn("UM ", at(col::UM), "", "", ui::MatchFn(ui::hFcar));
     um.f1 = ui::hHcode;
     cols.push_back(um);
   }
@@ -111,7 +112,7 @@ std::vector<ui::FColumn> columns(Runtime& rt, table::Table& t, bool units) {
                                      at("TITLU"), "", "", ui::MatchFn(ui::hFname));
   title.f1 = ui::hHname;
   cols.push_back(title);
-  ui::FColumn fn = ui::newFColumn("Fct", at("FUNCTIA"), "", "", ui::MatchFn(ui::hFname));
+  ui::FColumn fn = ui::newFColumn("Fct", at(col::FUNCTIA), "", "", ui::MatchFn(ui::hFname));
   fn.f1 = byName(rt, "H_HLIST",
                  {Value(), Value(), Value(), Value::chr("FUNCTIA CONTULUI"),
                   Value::array({item(" A  - cont de activ", "A"), item(" P  - cont de pasiv", "P"),
@@ -119,7 +120,7 @@ std::vector<ui::FColumn> columns(Runtime& rt, table::Table& t, bool units) {
                                 item("\" \" - cont nedefinit (grup)", " ")}),
                   Value()});
   cols.push_back(fn);
-  const int open = t.fieldPos("DESCH");
+  const int open = t.fieldPos(col::DESCH);
   ui::FColumn desch = ui::newFColumn(
       "D", [&t, open] { return Value::chr(open && t.get(open).logical() ? "D" : "N"); }, "", "",
       ui::MatchFn(ui::hFcar));
@@ -173,7 +174,7 @@ bool hlpCont(Runtime& rt, int top, std::optional<int> left, std::optional<int> b
   table::Table* t = areas.table(areas.areaOf("cont"));
   if (!t) return false;
   QkaldRun& q = qkaldRun(rt);
-  const bool units = q.flagX && t->fieldPos("UM") != 0;
+  const bool units = q.flagX && t->fieldPos(col::UM) != 0;
   if (t->orderCount() >= 1) (void)t->setOrder(1);
   if (!start.empty()) {
     (void)t->seek(Value::chr(start), table::SeekMode::Soft);
@@ -187,7 +188,7 @@ bool hlpCont(Runtime& rt, int top, std::optional<int> left, std::optional<int> b
                         },
                         "{|o,a| OP_CONT(o,a)}"));
   auto w = ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt,
-                             entity::titleOf(rt, "cont", "Plan de conturi"), Value::chr("HELP"),
+                             entity::titleOf(rt, "cont", "Plan de conturi"), Value::chr(col::HELP),
                              columns(rt, *t, units), *t, 1, 4);
   ui::Window* list = w.get();
   ListRunning running(q, list);
@@ -221,9 +222,9 @@ bool hlpCont(Runtime& rt, int top, std::optional<int> left, std::optional<int> b
   Value ran = tk.popupWindow(w);
   const std::uint32_t chosen = ui::browseInfo(*w).record;
   if (!ran.isLogical() || !ran.logical() || !chosen || !t->goTo(chosen).ok()) return false;
-  const int codePos = t->fieldPos("CONT");
+  const int codePos = t->fieldPos(col::CONT);
   const std::string code = codePos ? padAccount(t->get(codePos).str()) : std::string();
-  const std::string unit = units ? rtrimBlanks(t->get(t->fieldPos("UM")).str()) : std::string();
+  const std::string unit = units ? rtrimBlanks(t->get(t->fieldPos(col::UM)).str()) : std::string();
   if (!enter) {
     // A formula being written: the code at the cursor, nothing cleared.
     tk.term().stuffText(rtrimBlanks(code));

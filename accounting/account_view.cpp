@@ -4,6 +4,7 @@
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "platform/term/keys.h"
@@ -26,7 +27,7 @@ std::string field(table::Table& t, const char* name) {
   return pos ? t.get(pos).str() : std::string();
 }
 double counterOf(table::Table& t) {
-  int pos = t.fieldPos("NB_UPD");
+  int pos = t.fieldPos(col::NB_UPD);
   return pos ? t.get(pos).num() : 0;
 }
 
@@ -141,11 +142,11 @@ bool stepAccount(ui::Toolkit& tk, ui::Window& list, table::Table& chart, int dir
     std::uint32_t now = ui::browseInfo(list).record;
     if (!now || now == before) return std::string("\x01");  // an end of the list
     (void)chart.goTo(now);
-    return field(chart, "CONT");
+    return field(chart, col::CONT);
   };
   std::uint32_t start = ui::browseInfo(list).record;
   if (!start || !chart.goTo(start).ok()) return false;
-  const std::string from = field(chart, "CONT");
+  const std::string from = field(chart, col::CONT);
   std::string at;
   do {
     at = move(dir);
@@ -171,7 +172,7 @@ bool stepAccount(ui::Toolkit& tk, ui::Window& list, table::Table& chart, int dir
 AccountBuffer readAccount(Runtime& rt, table::Table& chart) {
   AccountBuffer b;
   if (chart.eof()) return b;
-  const std::string code = field(chart, "CONT");
+  const std::string code = field(chart, col::CONT);
   const int order = chart.order();
   if (chart.orderCount() >= 1) (void)chart.setOrder(1);
   struct OrderBack {
@@ -181,21 +182,21 @@ AccountBuffer readAccount(Runtime& rt, table::Table& chart) {
   } back{chart, order};
   if (!vfCont(rt, code).found) return b;
   QkaldRun& q = qkaldRun(rt);
-  const bool units = chart.fieldPos("UM") != 0;
+  const bool units = chart.fieldPos(col::UM) != 0;
   std::uint32_t rec = chart.recNo();
   double counter = readStable(chart, rec, [&] {
-    b.code = rtrimBlanks(field(chart, "CONT"));
+    b.code = rtrimBlanks(field(chart, col::CONT));
     b.title = field(chart, "TITLU");
-    b.function = field(chart, "FUNCTIA");
+    b.function = field(chart, col::FUNCTIA);
     b.cardType = field(chart, "CODFISA");
-    b.balanceTypes = field(chart, "TIP");
-    int open = chart.fieldPos("DESCH");
+    b.balanceTypes = field(chart, col::TIP);
+    int open = chart.fieldPos(col::DESCH);
     b.open = std::string(1, open && chart.get(open).logical() ? 'D' : 'N');
-    b.destination = q.flagI ? field(chart, "DEST") : std::string();
+    b.destination = q.flagI ? field(chart, col::DEST) : std::string();
   });
   b.rows = 1;
   int slot = 1;
-  if (!units || isBlank(field(chart, "UM"))) {
+  if (!units || isBlank(field(chart, col::UM))) {
     b.records.push_back(rec);
     b.counters.push_back(counter);
     (void)chart.skip(1);
@@ -203,7 +204,7 @@ AccountBuffer readAccount(Runtime& rt, table::Table& chart) {
     b.rows = 0;  // the first row is a unit row: counted below
   }
   const std::string key = padAccount(code);
-  for (; units && !chart.eof() && field(chart, "CONT") == key; (void)chart.skip(1)) {
+  for (; units && !chart.eof() && field(chart, col::CONT) == key; (void)chart.skip(1)) {
     if (chart.deleted()) continue;
     if (slot > 2) {
       ++b.rows;  // a further unit row: counted, not read
@@ -212,7 +213,7 @@ AccountBuffer readAccount(Runtime& rt, table::Table& chart) {
     rec = chart.recNo();
     const int s = slot;
     counter = readStable(chart, rec, [&] {
-      b.units[s] = field(chart, "UM");
+      b.units[s] = field(chart, col::UM);
       int pu = chart.fieldPos("PU");
       b.prices[s] = q.flagX && pu ? chart.get(pu).num() : 0;
     });
@@ -233,7 +234,7 @@ void viewAccount(Runtime& rt, ui::Window* list) {
   rt.declarePrivate("X_OPER", Value::chr("V"));
   if (!x_AccesTest(rt, "V")) return;
   const QkaldRun& q = qkaldRun(rt);
-  const bool units = chart->fieldPos("UM") != 0;
+  const bool units = chart->fieldPos(col::UM) != 0;
   bool first = true;
   int dir = 0;
   for (;;) {

@@ -6,6 +6,7 @@
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -50,7 +51,7 @@ std::string centreRubric(Runtime& rt) {
 }
 
 bool hasUnit(table::Table& t) {
-  return !isBlank(rundata::text(t, "UMDB")) || !isBlank(rundata::text(t, "UMCR"));
+  return !isBlank(rundata::text(t, col::UMDB)) || !isBlank(rundata::text(t, col::UMCR));
 }
 
 enum Col {
@@ -80,12 +81,12 @@ std::vector<BrowseColumn> columns() {
   day.heading = "Data ";
   day.order = 2;
   day.data = [](Runtime&, table::Table& t) {
-    const Date d = rundata::date(t, "DATADOC");
+    const Date d = rundata::date(t, col::DATADOC);
     char b[8];
     std::snprintf(b, sizeof b, "%02d.%02d", d.month(), d.dayOfMonth());
     return Value::chr(d.empty() ? "  .  " : b);
   };
-  BrowseColumn ref = columnOf("  Explicatii ", "REF", 5, "", true);
+  BrowseColumn ref = columnOf("  Explicatii ", col::REF, 5, "", true);
   ref.ordered = [](Runtime& rt) { return xparam_Gdanu(rt, "CONTARE", "ORDINE_DENUM", "NU"); };
   auto sided = [](const char* heading, const char* account, const char* unit, const char* centre,
                   int order) {
@@ -96,29 +97,29 @@ std::vector<BrowseColumn> columns() {
     };
     return c;
   };
-  BrowseColumn amount = columnOf("    Valoare    ", "VAL", 0, "", false, kAmountPicture);
+  BrowseColumn amount = columnOf("    Valoare    ", col::VAL, 0, "", false, kAmountPicture);
   amount.data = [](Runtime&, table::Table& t) {
-    return Value::num(hasUnit(t) ? 0 : rundata::num(t, "VAL"), 15, 2);
+    return Value::num(hasUnit(t) ? 0 : rundata::num(t, col::VAL), 15, 2);
   };
-  BrowseColumn quantity = columnOf("    Valoare    ", "VAL", 0, "", false, kQuantityPicture);
-  BrowseColumn centDb = columnOf("  Cent DB   ", "CENTDB");
-  BrowseColumn centCr = columnOf("  Cent CR   ", "CENTCR");
+  BrowseColumn quantity = columnOf("    Valoare    ", col::VAL, 0, "", false, kQuantityPicture);
+  BrowseColumn centDb = columnOf("  Cent DB   ", col::CENTDB);
+  BrowseColumn centCr = columnOf("  Cent CR   ", col::CENTCR);
   for (BrowseColumn* c : {&centDb, &centCr})
     c->helpRun = [](Runtime& rt, int top, int left, int bottom) {
       entity::dictionaryHelp(centreRubric(rt))(rt, top, left, bottom);
     };
   return {mark,
-          columnOf("Jurn.", "NRJUR"),
-          columnOf("T.doc", "CODDCM", 1),
-          columnOf("Nr.doc", "NRDOC"),
+          columnOf("Jurn.", col::NRJUR),
+          columnOf("T.doc", col::CODDCM, 1),
+          columnOf("Nr.doc", col::NRDOC),
           day,
           ref,
-          columnOf(" Cont DB   ", "CONTDB", 3, "HLP_CONT"),
-          sided(" Cont DB   Um  Centru     ", "CONTDB", "UMDB", "CENTDB", 3),
-          columnOf("UmD", "UMDB"),
-          columnOf(" Cont CR   ", "CONTCR", 4, "HLP_CONT"),
-          sided(" Cont CR   Um  Centru     ", "CONTCR", "UMCR", "CENTCR", 4),
-          columnOf("UmC", "UMCR"),
+          columnOf(" Cont DB   ", col::CONTDB, 3, "HLP_CONT"),
+          sided(" Cont DB   Um  Centru     ", col::CONTDB, col::UMDB, col::CENTDB, 3),
+          columnOf("UmD", col::UMDB),
+          columnOf(" Cont CR   ", col::CONTCR, 4, "HLP_CONT"),
+          sided(" Cont CR   Um  Centru     ", col::CONTCR, col::UMCR, col::CENTCR, 4),
+          columnOf("UmC", col::UMCR),
           amount,
           quantity,
           centDb,
@@ -129,7 +130,7 @@ std::vector<BrowseColumn> columns() {
 std::string journalCheck(Runtime& rt, const Value& v) {
   std::string aplic;
   const bool found = rundata::lookUp(rt, "tjur", padRight(v.str(), 5), [&aplic](table::Table& t) {
-    aplic = rundata::text(t, "APLIC");
+    aplic = rundata::text(t, col::APLIC);
   });
   if (!found) return kJournalMissing;
   if (aplic.find('C') == std::string::npos) return kNotImportable;
@@ -139,7 +140,7 @@ std::string journalCheck(Runtime& rt, const Value& v) {
 // A type of the journal or of one of its ancestors (a warning only).
 std::string typeCheck(Runtime& rt, const Value& v) {
   if (isBlank(v.str())) return "";
-  std::string journal = rtrimBlanks(var(rt, "NRJUR"));
+  std::string journal = rtrimBlanks(var(rt, col::NRJUR));
   for (; !journal.empty(); journal.pop_back()) {
     bool found = false;
     const std::string key = padRight(journal, 5) + padRight(v.str(), 5);
@@ -169,7 +170,7 @@ std::function<std::string(Runtime&)> titleNote(const char* account, const char* 
 }
 
 bool quantityEntry(Runtime& rt) {
-  return chartKeepsUnits(rt) && (!isBlank(var(rt, "UMDB")) || !isBlank(var(rt, "UMCR")));
+  return chartKeepsUnits(rt) && (!isBlank(var(rt, col::UMDB)) || !isBlank(var(rt, col::UMCR)));
 }
 
 std::vector<FormField> formFields() {
@@ -179,14 +180,14 @@ std::vector<FormField> formFields() {
     f.sameRow = sameRow;
     return f;
   };
-  FormField journal = entity::fieldOf("Jurnal:    ", "NRJUR", "@!", entity::requiredInAdd);
+  FormField journal = entity::fieldOf("Jurnal:    ", col::NRJUR, "@!", entity::requiredInAdd);
   journal.valid = journalCheck;
   journal.help = "HLP_TJUR";
-  FormField type = entity::fieldOf("Document:  ", "CODDCM", "@!", entity::editable);
+  FormField type = entity::fieldOf("Document:  ", col::CODDCM, "@!", entity::editable);
   type.valid = typeCheck;
-  FormField number = entity::fieldOf(" Nr.", "NRDOC", "@!", entity::editable);
-  FormField day = entity::fieldOf(" din", "DATADOC", "@D", entity::editable);
-  FormField ref = entity::fieldOf("Explicatii:", "REF", "", entity::editable);
+  FormField number = entity::fieldOf(" Nr.", col::NRDOC, "@!", entity::editable);
+  FormField day = entity::fieldOf(" din", col::DATADOC, "@D", entity::editable);
+  FormField ref = entity::fieldOf("Explicatii:", col::REF, "", entity::editable);
   FormField head;
   head.label = "Cont/Centru      Um  Titlu";
   head.field = "TITLU";
@@ -213,7 +214,7 @@ std::vector<FormField> formFields() {
       refreshValue(rt);
       return std::string();
     };
-    u.refreshes = {"VAL"};
+    u.refreshes = {col::VAL};
     FormField c = entity::fieldOf(" Centru:", centre, "@!", entity::editable);
     c.valid = centreCheck;
     c.helpRun = [](Runtime& rt, int top, int left, int bottom) {
@@ -221,7 +222,7 @@ std::vector<FormField> formFields() {
     };
     return std::vector<FormField>{at(a, row, 1), at(u, row, 20, true), at(c, row + 1, 4)};
   };
-  FormField value = entity::fieldOf("Valoare:   ", "VAL", kAmountPicture, entity::editable);
+  FormField value = entity::fieldOf("Valoare:   ", col::VAL, kAmountPicture, entity::editable);
   value.pictureOf = [](Runtime& rt) {
     return std::string(quantityEntry(rt) ? kQuantityPicture : kAmountPicture);
   };
@@ -231,8 +232,10 @@ std::vector<FormField> formFields() {
   std::vector<FormField> f = {at(journal, 0, 1),    at(type, 1, 1), at(number, 1, 19, true),
                               at(day, 1, 30, true), at(ref, 2, 1),  at(head, 4, 1),
                               at(rule, 5, 1)};
-  for (FormField& x : side("DB:", "CONTDB", "UMDB", "TITDB", "CENTDB", 6)) f.push_back(x);
-  for (FormField& x : side("CR:", "CONTCR", "UMCR", "TITCR", "CENTCR", 9)) f.push_back(x);
+  for (FormField& x : side("DB:", col::CONTDB, col::UMDB, col::TITDB, col::CENTDB, 6))
+    f.push_back(x);
+  for (FormField& x : side("CR:", col::CONTCR, col::UMCR, col::TITCR, col::CENTCR, 9))
+    f.push_back(x);
   f.push_back(at(value, 12, 1));
   return f;
 }
@@ -248,8 +251,8 @@ void cexpYearMonth(Runtime& rt) {
     (void)t->setOrder(2);
     for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
       if (!t->deleted()) {
-        year = rundata::text(*t, "AN");
-        month = rundata::text(*t, "LUNA");
+        year = rundata::text(*t, col::AN);
+        month = rundata::text(*t, col::LUNA);
         break;
       }
     (void)t->setOrder(order);
@@ -312,29 +315,30 @@ output::JobSpec cexpListJob(Runtime& rt, table::Table& t, int layout) {
     std::snprintf(b, sizeof b, "%4ld.", *rows + 1);
     return Value::chr(b);
   }));
-  spec.columns.push_back(field("Jurn.", "NRJUR"));
-  spec.columns.push_back(field("T.doc", "CODDCM"));
-  spec.columns.push_back(field("Nr.doc", "NRDOC"));
+  spec.columns.push_back(field("Jurn.", col::NRJUR));
+  spec.columns.push_back(field("T.doc", col::CODDCM));
+  spec.columns.push_back(field("Nr.doc", col::NRDOC));
   spec.columns.push_back(
       output::newColumn(wide("Data doc", dtoc(Date::fromYmd(2000, 1, 1)).size()),
-                        [&t] { return Value::chr(dtoc(rundata::date(t, "DATADOC"))); }));
-  spec.columns.push_back(field("               Explicatii               ", "REF"));
+                        [&t] { return Value::chr(dtoc(rundata::date(t, col::DATADOC))); }));
+  spec.columns.push_back(field("               Explicatii               ", col::REF));
   auto account = [&](const char* heading, const char* acc, const char* unit, const char* centre,
                      bool withCentre) {
     spec.columns.push_back(field(heading, acc));
     if (quantities) spec.columns.push_back(field("Um", unit));
     if (withCentre) spec.columns.push_back(field("  Centru", centre));
   };
-  account(" Cont DB", "CONTDB", "UMDB", "CENTDB", centreDb);
-  account(" Cont CR", "CONTCR", "UMCR", "CENTCR", centreCr);
+  account(" Cont DB", col::CONTDB, col::UMDB, col::CENTDB, centreDb);
+  account(" Cont CR", col::CONTCR, col::UMCR, col::CENTCR, centreCr);
   // "@Z 9999999999.99" prints 13 characters, "@Z 99999999999.999" 15.
   spec.columns.push_back(output::newColumn(
-      "      Valoare ", [&t] { return Value::num(hasUnit(t) ? 0 : rundata::num(t, "VAL"), 15, 2); },
+      "      Valoare ",
+      [&t] { return Value::num(hasUnit(t) ? 0 : rundata::num(t, col::VAL), 15, 2); },
       std::string("@Z 9999999999.99")));
   if (quantities)
     spec.columns.push_back(output::newColumn(
         "      Cantitate",
-        [&t] { return Value::num(hasUnit(t) ? rundata::num(t, "VAL") : 0, 15, 3); },
+        [&t] { return Value::num(hasUnit(t) ? rundata::num(t, col::VAL) : 0, 15, 3); },
         std::string("@Z 99999999999.999")));
   return spec;
 }
@@ -344,8 +348,8 @@ entity::EntityRef cexpEntity() {
   d->alias = "cexp";
   d->title = "Inregistrari contabile";
   d->noun = "inregistrare contabila";
-  d->keyField = "NRJUR";
-  d->nameField = "REF";
+  d->keyField = col::NRJUR;
+  d->nameField = col::REF;
   d->formTitleOf = [](Runtime& rt) {
     return "INREGISTRARE CONTABILA / LUNA: " +
            trimBlanks(

@@ -10,6 +10,7 @@
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/station.h"
 #include "core/status_text.h"
@@ -44,9 +45,9 @@ struct FilterFields {
   const char* date;
 };
 std::optional<FilterFields> filterFields(const std::string& alias) {
-  if (alias == "tran") return FilterFields{"NRJUR", "TIPDCM", "NRTRAN", "DATAINT"};
-  if (alias == "fac") return FilterFields{"NRJUR", "TIP", "NRFAC", "DATAFAC"};
-  if (alias == "inc") return FilterFields{"NRJUR", "TIPDOC", "NRDOC", "DATA"};
+  if (alias == "tran") return FilterFields{col::NRJUR, col::TIPDCM, col::NRTRAN, col::DATAINT};
+  if (alias == "fac") return FilterFields{col::NRJUR, col::TIP, col::NRFAC, col::DATAFAC};
+  if (alias == "inc") return FilterFields{col::NRJUR, col::TIPDOC, col::NRDOC, col::DATA};
   return std::nullopt;
 }
 
@@ -79,20 +80,20 @@ bool familyPasses(const Family& f, const std::string& journal) {
 
 PostingRow readRow(table::Table& t) {
   PostingRow r;
-  r.nrjur = text(t, "NRJUR");
-  r.coddcm = text(t, "CODDCM");
-  r.nrdoc = text(t, "NRDOC");
-  r.datadoc = rundata::date(t, "DATADOC");
-  r.ref = text(t, "REF");
-  r.contdb = text(t, "CONTDB");
-  r.contcr = text(t, "CONTCR");
-  r.umdb = text(t, "UMDB");
-  r.umcr = text(t, "UMCR");
-  r.titdb = text(t, "TITDB");
-  r.titcr = text(t, "TITCR");
-  r.centdb = text(t, "CENTDB");
-  r.centcr = text(t, "CENTCR");
-  r.val = rundata::num(t, "VAL");
+  r.nrjur = text(t, col::NRJUR);
+  r.coddcm = text(t, col::CODDCM);
+  r.nrdoc = text(t, col::NRDOC);
+  r.datadoc = rundata::date(t, col::DATADOC);
+  r.ref = text(t, col::REF);
+  r.contdb = text(t, col::CONTDB);
+  r.contcr = text(t, col::CONTCR);
+  r.umdb = text(t, col::UMDB);
+  r.umcr = text(t, col::UMCR);
+  r.titdb = text(t, col::TITDB);
+  r.titcr = text(t, col::TITCR);
+  r.centdb = text(t, col::CENTDB);
+  r.centcr = text(t, col::CENTCR);
+  r.val = rundata::num(t, col::VAL);
   return r;
 }
 
@@ -101,23 +102,23 @@ Status writeRow(table::Table& t, const PostingRow& r, const std::string& year,
   QV_TRY(t.append());
   bool ok = true;
   auto put = [&](const char* field, const Value& v) { ok = rundata::put(t, field, v) && ok; };
-  put("AN", Value::chr(year));
-  put("LUNA", Value::chr(month));
-  put("NRJUR", Value::chr(r.nrjur));
-  put("CODDCM", Value::chr(r.coddcm));
-  put("NRDOC", Value::chr(r.nrdoc));
-  put("DATADOC", Value::date(r.datadoc));
-  put("REF", Value::chr(r.ref));
-  put("CONTDB", Value::chr(r.contdb));
-  put("CONTCR", Value::chr(r.contcr));
-  put("UMDB", Value::chr(r.umdb));
-  put("UMCR", Value::chr(r.umcr));
-  put("VAL", Value::num(r.val));
-  put("TITDB", Value::chr(r.titdb));
-  put("TITCR", Value::chr(r.titcr));
-  put("CENTDB", Value::chr(r.centdb));
-  put("CENTCR", Value::chr(r.centcr));
-  put("NB_UPD", Value::num(0));
+  put(col::AN, Value::chr(year));
+  put(col::LUNA, Value::chr(month));
+  put(col::NRJUR, Value::chr(r.nrjur));
+  put(col::CODDCM, Value::chr(r.coddcm));
+  put(col::NRDOC, Value::chr(r.nrdoc));
+  put(col::DATADOC, Value::date(r.datadoc));
+  put(col::REF, Value::chr(r.ref));
+  put(col::CONTDB, Value::chr(r.contdb));
+  put(col::CONTCR, Value::chr(r.contcr));
+  put(col::UMDB, Value::chr(r.umdb));
+  put(col::UMCR, Value::chr(r.umcr));
+  put(col::VAL, Value::num(r.val));
+  put(col::TITDB, Value::chr(r.titdb));
+  put(col::TITCR, Value::chr(r.titcr));
+  put(col::CENTDB, Value::chr(r.centdb));
+  put(col::CENTCR, Value::chr(r.centcr));
+  put(col::NB_UPD, Value::num(0));
   (void)t.unlockRecord(t.recNo());
   return ok ? Status::Ok() : Status(StatusCode::Invalid, t.path());
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <variant>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -40,7 +41,7 @@ std::pair<Date, Date> stateDates(Runtime& rt) {
   if (!rundata::openTables(rt, {"stat"}, &opened)) return {};
   table::Table& stat = *rundata::area(rt, "stat");
   (void)stat.goTop();
-  std::pair<Date, Date> d{rundata::date(stat, "DATA"), rundata::date(stat, "ARHDATA")};
+  std::pair<Date, Date> d{rundata::date(stat, col::DATA), rundata::date(stat, col::ARHDATA)};
   rundata::closeTables(rt, opened);
   return d;
 }
@@ -150,8 +151,8 @@ std::optional<PostingCriteria> askCriteria(Runtime& rt, ui::Toolkit& tk, Posting
   gStart->postValidate = validDate;
   gEnd->postValidate = validDate;
   auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), 2, 15, "@!");
-  auto gType = ui::newGet("TIPDOC", ui::bindValue(vType), 3, 15, "@!");
-  auto gNumber = ui::newGet("NRDOC", ui::bindValue(vNumber), 4, 15, "@!");
+  auto gType = ui::newGet(col::TIPDOC, ui::bindValue(vType), 3, 15, "@!");
+  auto gNumber = ui::newGet(col::NRDOC, ui::bindValue(vNumber), 4, 15, "@!");
   auto gLock = ui::newGet("BLOCARE", ui::bindValue(vLock), 6, 49, "!");
   gLock->postValidate = [](ui::Get& g, bool) {
     const std::string v = trimBlanks(g.bufferValue().str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/journal.h"
@@ -77,16 +78,18 @@ class Purge {
     if (ui_.counters) ui_.counters(out_.counts);
   }
   std::string showReceipt(table::Table& tran) {
-    return text(tran, "NRJUR") + "-" + text(tran, "NRTRAN") + "-" + dtoc(date(tran, "DATAINT"));
+    return text(tran, col::NRJUR) + "-" + text(tran, col::NRTRAN) + "-" +
+           dtoc(date(tran, col::DATAINT));
   }
   std::string showLot(table::Table& l) {
-    return text(l, "GEST") + " -" + text(l, "NRTRAN") + "-" + text(l, "CODMAT");
+    return text(l, col::GEST) + " -" + text(l, col::NRTRAN) + "-" + text(l, col::CODMAT);
   }
   std::string showDocument(table::Table& fac) {
-    return text(fac, "NRJUR") + "-" + text(fac, "NRFAC") + "-" + dtoc(date(fac, "DATAFAC"));
+    return text(fac, col::NRJUR) + "-" + text(fac, col::NRFAC) + "-" +
+           dtoc(date(fac, col::DATAFAC));
   }
   std::string showCash(table::Table& inc) {
-    return text(inc, "NRJUR") + "-" + text(inc, "NRFILA") + "-" + dtoc(date(inc, "DATA"));
+    return text(inc, col::NRJUR) + "-" + text(inc, col::NRFILA) + "-" + dtoc(date(inc, col::DATA));
   }
   bool before(table::Table& tb, const char* field) {
     const Date d = date(tb, field);
@@ -104,11 +107,11 @@ class Purge {
     return true;
   }
   bool mark(table::Table& tb, const char* alias) {
-    const std::string state = text(tb, "STARE");
+    const std::string state = text(tb, col::STARE);
     const std::string marked = setX(state);
     if (marked == state) return true;
     journal().write(tb, alias, tb.recNo(), 'E');
-    return rundata::put(tb, "STARE", Value::chr(marked));
+    return rundata::put(tb, col::STARE, Value::chr(marked));
   }
   Journal& journal() { return runJournal(rt_); }
 
@@ -166,14 +169,15 @@ bool Purge::transaction(const std::function<bool()>& work) {
 void Purge::stage1() {
   table::Table &fac = t("fac"), &facr = t("facr");
   (void)fac.setOrder(2);
-  for ((void)fac.goTop(); !fac.eof() && before(fac, "DATAFAC"); (void)fac.skip(1)) {
+  for ((void)fac.goTop(); !fac.eof() && before(fac, col::DATAFAC); (void)fac.skip(1)) {
     if (fac.deleted()) continue;
     shown(3, showDocument(fac));
-    if (validated(text(fac, "STARE"))) continue;
+    if (validated(text(fac, col::STARE))) continue;
     // Collected on: it would stay an "X" document that can never be finished.
-    if (num(fac, "VALPLA") != 0 || num(fac, "DOLPLA") != 0) continue;
+    if (num(fac, col::VALPLA) != 0 || num(fac, col::DOLPLA) != 0) continue;
     const std::uint32_t doc = fac.recNo();
-    const std::vector<std::uint32_t> lines = rowsOf(facr, 1, text(fac, "TIP") + text(fac, "NRFAC"));
+    const std::vector<std::uint32_t> lines =
+        rowsOf(facr, 1, text(fac, col::TIP) + text(fac, col::NRFAC));
     (void)transaction([&] {
       if (!fac.goTo(doc).ok() || !mark(fac, "fac")) return false;
       for (std::uint32_t r : lines) {
@@ -199,7 +203,7 @@ std::optional<std::vector<std::uint32_t>> Purge::checkExitLots(const std::string
   for (std::uint32_t r : rows) {
     (void)facr.goTo(r);
     shown(4, showLot(facr));
-    const std::uint32_t doc = findOne(fac, text(facr, "TIP") + text(facr, "NRFAC"));
+    const std::uint32_t doc = findOne(fac, text(facr, col::TIP) + text(facr, col::NRFAC));
     if (!doc) {
       error(kExitLotWithoutDocument);
       ok = false;
@@ -207,8 +211,8 @@ std::optional<std::vector<std::uint32_t>> Purge::checkExitLots(const std::string
     }
     table::KeptPlace keepFac(fac);
     (void)fac.goTo(doc);
-    if (validated(text(fac, "STARE"))) sum += num(facr, "CANT");
-    if (!before(fac, "DATAFAC")) ok = false;
+    if (validated(text(fac, col::STARE))) sum += num(facr, col::CANT);
+    if (!before(fac, col::DATAFAC)) ok = false;
   }
   if (roundDecimal(sum, 3) != roundDecimal(issued, 3)) {
     error("Eroare coerenta lot de stoc-iesiri:" + amount(issued, 3) + " # " + amount(sum, 3));
@@ -221,27 +225,27 @@ std::optional<std::vector<std::uint32_t>> Purge::checkExitLots(const std::string
 void Purge::stage2() {
   table::Table &tran = t("tran"), &lotm = t("lotm"), &facr = t("facr"), &fac = t("fac");
   (void)tran.setOrder(2);
-  for ((void)tran.goTop(); !tran.eof() && before(tran, "DATAINT"); (void)tran.skip(1)) {
+  for ((void)tran.goTop(); !tran.eof() && before(tran, col::DATAINT); (void)tran.skip(1)) {
     if (tran.deleted()) continue;
     shown(1, showReceipt(tran));
     const std::uint32_t receipt = tran.recNo();
-    const bool receiptValid = validated(text(tran, "STARE"));
-    for (std::uint32_t lot : rowsOf(lotm, 4, text(tran, "NRTRAN"))) {
+    const bool receiptValid = validated(text(tran, col::STARE));
+    for (std::uint32_t lot : rowsOf(lotm, 4, text(tran, col::NRTRAN))) {
       (void)lotm.goTo(lot);
       shown(2, showLot(lotm));
-      const double in = num(lotm, "STOCI"), issued = num(lotm, "IESIRI");
-      const std::string kind = text(lotm, "TIPGEST");
+      const double in = num(lotm, col::STOCI), issued = num(lotm, col::IESIRI);
+      const std::string kind = text(lotm, col::TIPGEST);
       const bool candidate = roundDecimal(in - issued, 3) == 0 || (!receiptValid && issued == 0) ||
                              (o_.expenseLots && kind.compare(0, 1, "C") == 0) ||
                              (o_.retailLots && kind.compare(0, 2, "MA") == 0);
       if (!candidate) continue;
-      const std::optional<std::vector<std::uint32_t>> exits =
-          checkExitLots(text(lotm, "CODMAT") + text(lotm, "GEST") + text(lotm, "NRTRAN"), issued);
+      const std::optional<std::vector<std::uint32_t>> exits = checkExitLots(
+          text(lotm, col::CODMAT) + text(lotm, col::GEST) + text(lotm, col::NRTRAN), issued);
       if (!exits) continue;
       (void)transaction([&] {
         for (std::uint32_t r : *exits) {
           if (!facr.goTo(r).ok()) return false;
-          const std::uint32_t doc = findOne(fac, text(facr, "TIP") + text(facr, "NRFAC"));
+          const std::uint32_t doc = findOne(fac, text(facr, col::TIP) + text(facr, col::NRFAC));
           if (!doc || !fac.goTo(doc).ok() || !mark(fac, "fac")) return false;
           if (!remove(facr, "facr", 4)) return false;
         }
@@ -269,11 +273,11 @@ std::optional<Purge::Settlement> Purge::checkPayments(const std::string& key, do
     for (std::uint32_t r : rowsOf(inc, 3, key)) {
       (void)inc.goTo(r);
       shown(5, showCash(inc));
-      if (validated(text(inc, "STARE"))) {
-        sumCurrency += num(inc, "SUMAVAL");
-        sumLei += num(inc, "SUMAFAC");
+      if (validated(text(inc, col::STARE))) {
+        sumCurrency += num(inc, col::SUMAVAL);
+        sumLei += num(inc, col::SUMAFAC);
       }
-      if (!before(inc, "DATA")) ok = false;
+      if (!before(inc, col::DATA)) ok = false;
       s.cash.push_back(r);
     }
   }
@@ -281,15 +285,15 @@ std::optional<Purge::Settlement> Purge::checkPayments(const std::string& key, do
     table::KeptPlace keep(fac);
     for (std::uint32_t r : rowsOf(fac, 4, number)) {
       (void)fac.goTo(r);
-      if (trimBlanks(text(fac, "NRJUR")) != "MVR") continue;
-      if (validated(text(fac, "STARE"))) {
-        sumCurrency -= num(fac, "DOLPLA");
-        sumLei -= num(fac, "VALPLA");
+      if (trimBlanks(text(fac, col::NRJUR)) != "MVR") continue;
+      if (validated(text(fac, col::STARE))) {
+        sumCurrency -= num(fac, col::DOLPLA);
+        sumLei -= num(fac, col::VALPLA);
       }
       // A return still dated on or after the cut-off, or still holding
       // exit lots, keeps its invoice.
-      if (!before(fac, "DATAFAC") ||
-          !rowsOf(facr, 1, text(fac, "TIP") + text(fac, "NRFAC")).empty())
+      if (!before(fac, col::DATAFAC) ||
+          !rowsOf(facr, 1, text(fac, col::TIP) + text(fac, col::NRFAC)).empty())
         ok = false;
       s.returns.push_back(r);
     }
@@ -321,17 +325,17 @@ bool Purge::deleteSettlement(const Settlement& s) {
 void Purge::stage3() {
   table::Table &tran = t("tran"), &lotm = t("lotm");
   (void)tran.setOrder(2);
-  for ((void)tran.goTop(); !tran.eof() && before(tran, "DATAINT"); (void)tran.skip(1)) {
+  for ((void)tran.goTop(); !tran.eof() && before(tran, col::DATAINT); (void)tran.skip(1)) {
     if (tran.deleted()) continue;
     shown(1, showReceipt(tran));
     const std::uint32_t receipt = tran.recNo();
     const bool settled =
-        rest("TRAN_REST", num(tran, "VAL") + num(tran, "VALREV"), num(tran, "PLA")) == 0 &&
-        rest("TRAN_REST", num(tran, "VALDOL"), num(tran, "PLADOL")) == 0 &&
-        rest("TRAN_REST", num(tran, "VALVAMA"), num(tran, "PLAVAMA"), "V") == 0 &&
-        rest("TRAN_REST", num(tran, "VALCHEL"), num(tran, "PLACHEL"), "C") == 0;
-    if (!settled || !rowsOf(lotm, 4, text(tran, "NRTRAN")).empty()) continue;
-    const std::string number = text(tran, "NRTRAN");
+        rest("TRAN_REST", num(tran, col::VAL) + num(tran, col::VALREV), num(tran, col::PLA)) == 0 &&
+        rest("TRAN_REST", num(tran, col::VALDOL), num(tran, col::PLADOL)) == 0 &&
+        rest("TRAN_REST", num(tran, col::VALVAMA), num(tran, col::PLAVAMA), "V") == 0 &&
+        rest("TRAN_REST", num(tran, col::VALCHEL), num(tran, col::PLACHEL), "C") == 0;
+    if (!settled || !rowsOf(lotm, 4, text(tran, col::NRTRAN)).empty()) continue;
+    const std::string number = text(tran, col::NRTRAN);
     // Every creditor part is checked before any payment goes.
     std::vector<Settlement> parts;
     bool ok = true;
@@ -343,9 +347,9 @@ void Purge::stage3() {
       else
         ok = false;
     };
-    part(number + "F", num(tran, "PLADOL"), text(tran, "MONEDA"), num(tran, "PLA"));
-    if (ok && num(tran, "VALVAMA") != 0) part(number + "V", 0, "", num(tran, "PLAVAMA"));
-    if (ok && num(tran, "VALCHEL") != 0) part(number + "C", 0, "", num(tran, "PLACHEL"));
+    part(number + "F", num(tran, col::PLADOL), text(tran, col::MONEDA), num(tran, col::PLA));
+    if (ok && num(tran, col::VALVAMA) != 0) part(number + "V", 0, "", num(tran, col::PLAVAMA));
+    if (ok && num(tran, col::VALCHEL) != 0) part(number + "C", 0, "", num(tran, col::PLACHEL));
     (void)tran.goTo(receipt);
     if (!ok) continue;
     (void)transaction([&] {
@@ -362,18 +366,18 @@ void Purge::stage3() {
 void Purge::stage4() {
   table::Table &fac = t("fac"), &facr = t("facr");
   (void)fac.setOrder(2);
-  for ((void)fac.goTop(); !fac.eof() && before(fac, "DATAFAC"); (void)fac.skip(1)) {
+  for ((void)fac.goTop(); !fac.eof() && before(fac, col::DATAFAC); (void)fac.skip(1)) {
     if (fac.deleted()) continue;
     shown(3, showDocument(fac));
     const std::uint32_t doc = fac.recNo();
-    const bool settled =
-        rest("FAC_REST", num(fac, "VALINC") + num(fac, "VALREV"), num(fac, "VALPLA")) == 0 &&
-        rest("FAC_REST", num(fac, "DOLINC"), num(fac, "DOLPLA")) == 0;
-    if (!settled || trimBlanks(text(fac, "NRJUR")) == "MVR" ||
-        !rowsOf(facr, 1, text(fac, "TIP") + text(fac, "NRFAC")).empty())
+    const bool settled = rest("FAC_REST", num(fac, col::VALINC) + num(fac, col::VALREV),
+                              num(fac, col::VALPLA)) == 0 &&
+                         rest("FAC_REST", num(fac, col::DOLINC), num(fac, col::DOLPLA)) == 0;
+    if (!settled || trimBlanks(text(fac, col::NRJUR)) == "MVR" ||
+        !rowsOf(facr, 1, text(fac, col::TIP) + text(fac, col::NRFAC)).empty())
       continue;
-    std::optional<Settlement> s = checkPayments(text(fac, "NRFAC") + " ", num(fac, "DOLPLA"),
-                                                text(fac, "MONEDA"), num(fac, "VALPLA"));
+    std::optional<Settlement> s = checkPayments(text(fac, col::NRFAC) + " ", num(fac, col::DOLPLA),
+                                                text(fac, col::MONEDA), num(fac, col::VALPLA));
     (void)fac.goTo(doc);
     if (!s) continue;
     (void)transaction([&] {
@@ -389,11 +393,11 @@ void Purge::stage4() {
 void Purge::stage5() {
   table::Table& inc = t("inc");
   (void)inc.setOrder(5);
-  for ((void)inc.goTop(); !inc.eof() && before(inc, "DATA"); (void)inc.skip(1)) {
+  for ((void)inc.goTop(); !inc.eof() && before(inc, col::DATA); (void)inc.skip(1)) {
     if (inc.deleted()) continue;
     shown(5, showCash(inc));
-    const bool loose = !validated(text(inc, "STARE")) || isBlank(text(inc, "NRFAC")) ||
-                       trimBlanks(text(inc, "TIPIP")) == "S";
+    const bool loose = !validated(text(inc, col::STARE)) || isBlank(text(inc, col::NRFAC)) ||
+                       trimBlanks(text(inc, col::TIPIP)) == "S";
     if (!loose) continue;
     const std::uint32_t r = inc.recNo();
     (void)transaction([&] { return inc.goTo(r).ok() && remove(inc, "inc", 5); });

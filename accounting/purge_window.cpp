@@ -8,6 +8,7 @@
 
 #include "accounting/purge.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/run_tables.h"
 #include "platform/term/terminal.h"
@@ -94,7 +95,7 @@ bool delVeltoM(Runtime& rt) {
   auto vDate = std::make_shared<Value>(Value::date(Date{}));
   auto vExpense = std::make_shared<Value>(Value::chr("N"));
   auto vRetail = std::make_shared<Value>(Value::chr("N"));
-  auto gDate = ui::newGet("DATA", ui::bindValue(vDate), 1, 44, "@D");
+  auto gDate = ui::newGet(col::DATA, ui::bindValue(vDate), 1, 44, "@D");
   gDate->postValidate = [](ui::Get& g, bool) {
     const Value v = g.bufferValue();
     return ui::hValid(v.isDate() && !v.date().empty(), "Data incorecta !");

@@ -5,6 +5,7 @@
 
 #include "accounting/qkald_chart.h"
 #include "accounting/qkald_state.h"
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/params.h"
@@ -81,20 +82,20 @@ bool positionAccount(Runtime& rt, const Value& account, const Value& unit, std::
   table::Table* cbal = tableOf(rt, "cbal");
   if (!cont || !cbal) return false;
   std::string code = account.isChar() ? account.str() : std::string();
-  bool units = cont->fieldPos("UM") != 0;
+  bool units = cont->fieldPos(col::UM) != 0;
   std::string key = padAccount(code);
   if (units) key += unit.isChar() ? padUnit(unit.str()) : std::string(kUnitWidth, ' ');
   auto seekExact = [&](table::Table& t) {
     if (t.orderCount() >= 1) (void)t.setOrder(1);
     if (!t.seek(Value::chr(key), table::SeekMode::Exact).ok() || !t.found()) return false;
-    std::string k = str(t, "CONT") + (units ? str(t, "UM") : std::string());
+    std::string k = str(t, col::CONT) + (units ? str(t, col::UM) : std::string());
     return k == key;
   };
   if (!seekExact(*cont)) {
     report(rt, 3, code);
     return false;
   }
-  int open = cont->fieldPos("DESCH");
+  int open = cont->fieldPos(col::DESCH);
   if (open && !cont->get(open).logical()) {
     if (seekExact(*cbal)) {
       bool any = num(*cbal, "S0DB") != 0 || num(*cbal, "S0CR") != 0;
@@ -104,7 +105,7 @@ bool positionAccount(Runtime& rt, const Value& account, const Value& unit, std::
     }
     return false;
   }
-  *function = str(*cont, "FUNCTIA");
+  *function = str(*cont, col::FUNCTIA);
   if (*function != "A" && *function != "P" && *function != "B") {
     report(rt, 4, code);
     return false;
@@ -142,7 +143,7 @@ bool ownerMatches(Runtime& rt) {
   std::string owner;
   if (ok)
     if (table::Table* t = tableOf(rt, "xcom"); t && t->goTop().ok() && !t->eof())
-      owner = trimBlanks(str(*t, "SH_NAME"));
+      owner = trimBlanks(str(*t, col::SH_NAME));
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   if (!ok) return false;
   if (owner != trimBlanks(x_SocProg(rt))) {
@@ -171,8 +172,8 @@ double rul(Runtime& rt, const Value& debit, const Value& credit) {
   bool filterOther = byDebit && credit.isChar();
   bool archive = q.entries == "ainr";
   int order = byDebit ? (archive ? 2 : 1) : (archive ? 3 : 2);
-  const char* firstField = byDebit ? "CONTDB" : "CONTCR";
-  const char* otherField = byDebit ? "CONTCR" : "CONTDB";
+  const char* firstField = byDebit ? col::CONTDB : col::CONTCR;
+  const char* otherField = byDebit ? col::CONTCR : col::CONTDB;
   table::WorkAreas& areas = coreState(rt).areas;
   const int caller = areas.current();
   areas.select(areas.areaOf(q.entries));
@@ -198,10 +199,10 @@ double rul(Runtime& rt, const Value& debit, const Value& credit) {
     previous = account;
     if (!begins) break;
     if (!t->deleted()) {
-      int month = std::atoi(trimBlanks(str(*t, "LUNA")).c_str());
+      int month = std::atoi(trimBlanks(str(*t, col::LUNA)).c_str());
       if ((!filterOther || str(*t, otherField).compare(0, other.size(), other) == 0) &&
           month >= q.m1 && month <= q.m2)
-        sum += num(*t, "VAL");
+        sum += num(*t, col::VAL);
     }
     if (!t->skip(1).ok()) {
       areas.select(caller);
@@ -247,7 +248,7 @@ bool coSetPeriod(Runtime& rt, const Value& first, const Value& last) {
   Date product;
   if (ok)
     if (table::Table* t = tableOf(rt, "xstat"); t && t->goTop().ok() && !t->eof())
-      product = t->get(t->fieldPos("DATA")).date();
+      product = t->get(t->fieldPos(col::DATA)).date();
   h_CloseAlias(rt, nullptr, saved.arrayRef().get());
   areas.select(caller);
   if (!ok) return false;
@@ -365,8 +366,8 @@ bool contOp(Runtime& rt, const Value& op, const Value& openOnly, const Value& en
   areas.select(areas.areaOf("cont"));
   if (table::Table* cont = tableOf(rt, "cont")) {
     if (onlyOpen) {
-      int pos = cont->fieldPos("DESCH");
-      cont->setFilter([cont, pos] { return pos && cont->get(pos).logical(); }, "DESCH");
+      int pos = cont->fieldPos(col::DESCH);
+      cont->setFilter([cont, pos] { return pos && cont->get(pos).logical(); }, col::DESCH);
     }
     (void)cont->goTop();
   }

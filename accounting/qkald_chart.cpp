@@ -2,6 +2,7 @@
 #include "accounting/qkald_chart.h"
 
 #include "accounting/qkald_state.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "core/shutdown.h"
@@ -21,8 +22,8 @@ std::string padTo(const std::string& s, std::size_t n) {
 
 // The key of order 1 of the chart's current row: CONT, then UM when there is one.
 std::string rowKey(table::Table& t) {
-  std::string k = t.get(t.fieldPos("CONT")).str();
-  if (int um = t.fieldPos("UM")) k += t.get(um).str();
+  std::string k = t.get(t.fieldPos(col::CONT)).str();
+  if (int um = t.fieldPos(col::UM)) k += t.get(um).str();
   return k;
 }
 
@@ -48,8 +49,8 @@ bool qkaldVer(Runtime& rt, const std::string& mode) {
   bool ok = h_UseAlias(rt, {"cont"}, saved.arrayRef().get(), "SR");
   if (ok) {
     if (table::Table* t = areas.table(areas.areaOf("cont"))) {
-      q.flagX = t->fieldPos("UM") != 0;
-      q.flagI = t->fieldPos("DEST") != 0;
+      q.flagX = t->fieldPos(col::UM) != 0;
+      q.flagI = t->fieldPos(col::DEST) != 0;
     }
     q.checked = true;
   }
@@ -85,7 +86,7 @@ std::string contUm(Runtime& rt, const Value& account, int n) {
   table::Table* t = scope.table();
   const std::string blank(kUnitWidth, ' ');
   if (!t) return blank;
-  int contPos = t->fieldPos("CONT"), umPos = t->fieldPos("UM");
+  int contPos = t->fieldPos(col::CONT), umPos = t->fieldPos(col::UM);
   if (!contPos || !umPos) return blank;
   std::string code = account.isChar() ? padAccount(account.str()) : t->get(contPos).str();
   if (!t->seek(Value::chr(code), table::SeekMode::Exact).ok() || !t->found()) return blank;
@@ -98,14 +99,14 @@ AccountFound vfCont(Runtime& rt, const std::string& key) {
   AccountFound r;
   entity::TableScope scope(rt, "cont", 1);
   table::Table* t = scope.table();
-  if (!t || !t->fieldPos("CONT")) return r;
+  if (!t || !t->fieldPos(col::CONT)) return r;
   auto check = [&] { return rowKey(*t).compare(0, key.size(), key) == 0; };
   r.found = h_VfCode(rt, Value::chr(key), check, t->orderCount() >= 1 ? 1 : 0);
   int titlePos = t->fieldPos("TITLU");
   if (r.found) {
     scope.keep();
     if (titlePos) r.title = t->get(titlePos);
-    if (int upd = t->fieldPos("NB_UPD")) r.counter = t->get(upd).num();
+    if (int upd = t->fieldPos(col::NB_UPD)) r.counter = t->get(upd).num();
   } else if (titlePos) {
     r.title = table::blankValue(t->fields()[static_cast<std::size_t>(titlePos - 1)]);
   }

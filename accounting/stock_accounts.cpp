@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "accounting/qkald_chart.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "core/tables.h"
@@ -24,8 +25,8 @@ using entity::FormField;
 using entity::FormMode;
 
 // The eight accounts in the order of CNTS_GETCONT's outputs.
-constexpr const char* kAccountFields[8] = {"CONT", "CONTD", "CONTV", "CONTC",
-                                           "GESI", "GESID", "GESE",  "GESED"};
+constexpr const char* kAccountFields[8] = {col::CONT, col::CONTD, col::CONTV, col::CONTC,
+                                           col::GESI, col::GESID, col::GESE,  col::GESED};
 constexpr char kTypeRubric[] = "Tip articol ";
 constexpr std::size_t kStoreWidth = 4;
 
@@ -47,13 +48,14 @@ std::string var(Runtime& rt, const char* suffix) {
 // Whether a live row other than `self` has warehouse `store` and group `group`.
 bool pairTaken(table::Table& t, const std::string& store, const std::string& group,
                std::uint32_t self) {
-  const std::string key = entity::padKey(t, "GEST", store) + entity::padKey(t, "GRUPA", group);
+  const std::string key =
+      entity::padKey(t, col::GEST, store) + entity::padKey(t, col::GRUPA, group);
   const int order = t.order();
   const std::uint32_t rec = t.eof() ? 0 : t.recNo();
   bool taken = false;
   if (t.orderCount() >= 1 && t.setOrder(1).ok() &&
       t.seek(Value::chr(key), table::SeekMode::Exact).ok() && t.found()) {
-    for (; !t.eof() && field(t, "GEST") + field(t, "GRUPA") == key; (void)t.skip(1))
+    for (; !t.eof() && field(t, col::GEST) + field(t, col::GRUPA) == key; (void)t.skip(1))
       if (!t.deleted() && t.recNo() != self) {
         taken = true;
         break;
@@ -118,19 +120,22 @@ FormField accountField(const char* label, const char* name, int row) {
 }
 
 std::vector<FormField> formFields() {
-  FormField store = entity::fieldOf("Gestiunea:   ", "GEST", "@!");
+  FormField store = entity::fieldOf("Gestiunea:   ", col::GEST, "@!");
   store.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (isBlank(v.str())) return kNoStore;
-    if (!entity::lookupAlias(rt, "gest", "COD", 1, "DENUM", v.str()).found) return kStoreMissing;
+    if (!entity::lookupAlias(rt, "gest", col::COD, 1, col::DENUM, v.str()).found)
+      return kStoreMissing;
     // A new row's group is yet to be typed: the pair is checked there.
-    const std::string group = var(rt, "GRUPA");
+    const std::string group = var(rt, col::GRUPA);
     return isBlank(group) ? std::string() : pairCheck(rt, v.str(), group);
   };
   store.note = entity::nameNote("GEST_DENUM");
-  FormField group = entity::fieldOf("Grupa:       ", "GRUPA", "@!", keyPart);
-  group.valid = [](Runtime& rt, const Value& v) { return pairCheck(rt, var(rt, "GEST"), v.str()); };
+  FormField group = entity::fieldOf("Grupa:       ", col::GRUPA, "@!", keyPart);
+  group.valid = [](Runtime& rt, const Value& v) {
+    return pairCheck(rt, var(rt, col::GEST), v.str());
+  };
   group.note = entity::nameNote("GRM_DENUM");
-  FormField type = entity::fieldOf("Tip articol: ", "TIP", "@!", entity::editable);
+  FormField type = entity::fieldOf("Tip articol: ", col::TIP, "@!", entity::editable);
   type.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (!rt.registry().find("VF_DICT")) return "";
     std::vector<Value> args{Value::chr(kTypeRubric + v.str())};
@@ -142,15 +147,15 @@ std::vector<FormField> formFields() {
           placed(group, 1, 1),
           placed(type, 2, 1),
           heading("CONTURI in contabilitatea financiara:", "TITLU1", 4),
-          accountField("-Intrare/stoc:  ", "CONT", 5),
-          accountField("-Diferente:     ", "CONTD", 6),
-          accountField("-Iesire/venit:  ", "CONTV", 7),
-          accountField("-Descarcare:    ", "CONTC", 8),
+          accountField("-Intrare/stoc:  ", col::CONT, 5),
+          accountField("-Diferente:     ", col::CONTD, 6),
+          accountField("-Iesire/venit:  ", col::CONTV, 7),
+          accountField("-Descarcare:    ", col::CONTC, 8),
           heading("CONTURI in contabilitatea de gestiune:", "TITLU2", 10),
-          accountField("-Intrare/stoc:  ", "GESI", 11),
-          accountField("-Decontare:     ", "GESID", 12),
-          accountField("-Iesire/venit:  ", "GESE", 13),
-          accountField("-Descarcare:    ", "GESED", 14)};
+          accountField("-Intrare/stoc:  ", col::GESI, 11),
+          accountField("-Decontare:     ", col::GESID, 12),
+          accountField("-Iesire/venit:  ", col::GESE, 13),
+          accountField("-Descarcare:    ", col::GESED, 14)};
 }
 
 BrowseColumn accountColumn(const char* heading, const char* name) {
@@ -159,7 +164,7 @@ BrowseColumn accountColumn(const char* heading, const char* name) {
 
 // The warehouse's name for a list column ("???" when it has none).
 Value storeName(Runtime& rt, table::Table& t) {
-  entity::Found f = entity::lookupAlias(rt, "gest", "COD", 1, "DENUM", field(t, "GEST"));
+  entity::Found f = entity::lookupAlias(rt, "gest", col::COD, 1, col::DENUM, field(t, col::GEST));
   return f.found ? f.name : Value::chr("???");
 }
 
@@ -172,12 +177,12 @@ StockAccounts cntsGetCont(Runtime& rt, const std::string& key, const std::string
   entity::TableScope scope(rt, "cnts", 1);
   table::Table* t = scope.table();
   if (!t || !t->seek(Value::chr(store), table::SeekMode::Soft).ok()) return r;
-  for (; !t->eof() && field(*t, "GEST") == store; (void)t->skip(1)) {
+  for (; !t->eof() && field(*t, col::GEST) == store; (void)t->skip(1)) {
     if (t->deleted()) continue;
-    const std::string prefix = rtrimBlanks(field(*t, "GRUPA"));
+    const std::string prefix = rtrimBlanks(field(*t, col::GRUPA));
     if (group.compare(0, prefix.size(), prefix) != 0) continue;
     r.found = true;
-    r.type = field(*t, "TIP");
+    r.type = field(*t, col::TIP);
     for (std::size_t i = 0; i < r.accounts.size(); ++i)
       r.accounts[i] = field(*t, kAccountFields[i]);
   }
@@ -190,31 +195,31 @@ entity::EntityRef stockAccountsEntity() {
   d->title = "Functii de conturi";
   d->formTitle = "FUNCTIE DE CONTURI";
   d->noun = "functie de conturi";
-  d->keyField = "GEST";
-  d->nameField = "TIP";
+  d->keyField = col::GEST;
+  d->nameField = col::TIP;
   d->opens = {"gest", "grm", "dict"};
   d->opensIfCatalogued = {"cont"};
   // The accounting product's chart is checked first, where it is catalogued.
   d->afterOpen = [](Runtime& rt) { return !accountsCatalogued(rt) || qkaldVer(rt, ""); };
   d->fields = formFields();
-  d->related = {entity::relatedOf("gest", "GEST", "GEST", kStoreMissing),
-                entity::relatedOf("grm", "GRUPA", "GRM", kGroupMissing)};
+  d->related = {entity::relatedOf("gest", col::GEST, col::GEST, kStoreMissing),
+                entity::relatedOf("grm", col::GRUPA, "GRM", kGroupMissing)};
   d->keyTaken = [](Runtime& rt, table::Table& t, std::uint32_t self) {
-    return pairTaken(t, var(rt, "GEST"), var(rt, "GRUPA"), self);
+    return pairTaken(t, var(rt, col::GEST), var(rt, col::GRUPA), self);
   };
-  BrowseColumn type = columnOf("Tip art.", "TIP");
+  BrowseColumn type = columnOf("Tip art.", col::TIP);
   type.helpRun = entity::dictionaryHelp(kTypeRubric);
-  d->columns = {columnOf("Gest", "GEST", 1, "HLP_GEST"),
-                columnOf("Grupa ", "GRUPA", 2),
+  d->columns = {columnOf("Gest", col::GEST, 1, "HLP_GEST"),
+                columnOf("Grupa ", col::GRUPA, 2),
                 type,
-                accountColumn("Cont intrare", "CONT"),
-                accountColumn("Cont diferente", "CONTD"),
-                accountColumn("Cont iesire", "CONTV"),
-                accountColumn("Cont descarcare", "CONTC"),
-                accountColumn("Cont intrare", "GESI"),
-                accountColumn("Cont decontare", "GESID"),
-                accountColumn("Cont iesire", "GESE"),
-                accountColumn("Cont descarcare", "GESED")};
+                accountColumn("Cont intrare", col::CONT),
+                accountColumn("Cont diferente", col::CONTD),
+                accountColumn("Cont iesire", col::CONTV),
+                accountColumn("Cont descarcare", col::CONTC),
+                accountColumn("Cont intrare", col::GESI),
+                accountColumn("Cont decontare", col::GESID),
+                accountColumn("Cont iesire", col::GESE),
+                accountColumn("Cont descarcare", col::GESED)};
   d->layouts = {{"1. Contab.financiara ", {0, 1, 2, 3, 4, 5, 6}},
                 {"2. Contab.de gestiune", {0, 1, 2, 7, 8, 9, 10}}};
   d->lists = {{"Listare sel.", "", "", {}, "CNTS_PRINT", 0}};
@@ -234,11 +239,11 @@ bool vfCnts(Runtime& rt, const std::string& key, double* counter) {
   *counter = 0;
   if (!t || t->orderCount() < 1) return false;
   auto check = [&] {
-    return (field(*t, "GEST") + field(*t, "GRUPA")).compare(0, key.size(), key) == 0;
+    return (field(*t, col::GEST) + field(*t, col::GRUPA)).compare(0, key.size(), key) == 0;
   };
   if (!h_VfCode(rt, Value::chr(key), check, 1)) return false;
   scope.keep();
-  if (int pos = t->fieldPos("NB_UPD")) *counter = t->get(pos).num();
+  if (int pos = t->fieldPos(col::NB_UPD)) *counter = t->get(pos).num();
   return true;
 }
 
@@ -255,15 +260,15 @@ bool hlpCnts(Runtime& rt, const entity::EntityDef& def, int top, std::optional<i
     BrowseColumn name;
     name.heading = "         Denumire gestiune    ";
     name.data = storeName;
-    return std::vector<BrowseColumn>{columnOf("Gest", "GEST", 1), name,
-                                     columnOf("Grupa ", "GRUPA", 2), columnOf("Tip", "TIP")};
+    return std::vector<BrowseColumn>{columnOf("Gest", col::GEST, 1), name,
+                                     columnOf("Grupa ", col::GRUPA, 2), columnOf("Tip", col::TIP)};
   };
   list.pickPosition = [startKey, group](Runtime&, table::Table& tt, const std::string&) {
     if (!isBlank(startKey)) {
       (void)tt.setOrder(1);
       (void)tt.seek(Value::chr(rtrimBlanks(startKey)), table::SeekMode::Soft);
     } else {
-      const int pos = tt.fieldPos("GRUPA");
+      const int pos = tt.fieldPos(col::GRUPA);
       tt.setFilter(
           [&tt, pos, group] {
             const std::string prefix = rtrimBlanks(tt.get(pos).str());
@@ -300,18 +305,18 @@ output::JobSpec cntsListJob(Runtime& rt, table::Table& t) {
     for (std::string& c : caption) c.resize(width, ' ');
     spec.columns.push_back(output::newColumnLines(std::move(caption), {text(name)}));
   };
-  column({"", "Gest"}, "GEST");
-  column({"", "Grupa "}, "GRUPA");
-  column({"", "Tip"}, "TIP");
+  column({"", "Gest"}, col::GEST);
+  column({"", "Grupa "}, col::GRUPA);
+  column({"", "Tip"}, col::TIP);
   // The heading of each accounting split over its four columns.
-  column({"Conturi in", "Cont intrare"}, "CONT");
-  column({"contabilitatea", "Cont diferente"}, "CONTD");
-  column({"financiara", "Cont iesire"}, "CONTV");
-  column({"", "Cont descarcare"}, "CONTC");
-  column({"Conturi in", "Cont intrare"}, "GESI");
-  column({"contabilitatea", "Cont decontare"}, "GESID");
-  column({"de gestiune", "Cont iesire"}, "GESE");
-  column({"", "Cont descarcare"}, "GESED");
+  column({"Conturi in", "Cont intrare"}, col::CONT);
+  column({"contabilitatea", "Cont diferente"}, col::CONTD);
+  column({"financiara", "Cont iesire"}, col::CONTV);
+  column({"", "Cont descarcare"}, col::CONTC);
+  column({"Conturi in", "Cont intrare"}, col::GESI);
+  column({"contabilitatea", "Cont decontare"}, col::GESID);
+  column({"de gestiune", "Cont iesire"}, col::GESE);
+  column({"", "Cont descarcare"}, col::GESED);
   entity::countRowsPrinted(spec, t, " TOTAL:", 5);
   return spec;
 }

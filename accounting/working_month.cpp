@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
 
@@ -97,7 +98,7 @@ std::optional<Date> readArchiveDate(Env& env, const std::string& statPath) {
   table::OpenMode m;
   m.readOnly = true;
   if (statPath.empty() || !table::Table::open(env, statPath, m, nullptr, &t).ok()) return {};
-  int pos = t->fieldPos("ARHDATA");
+  int pos = t->fieldPos(col::ARHDATA);
   if (pos == 0 || !t->goTop().ok() || t->eof()) {
     (void)t->close();
     return {};
@@ -138,7 +139,7 @@ PermanentChange writePermanentMonth(Env& env, const std::string& statPath, Date 
     out.message = kMonthLockRefused;
     return out;
   }
-  int pData = t->fieldPos("DATA"), pArh = t->fieldPos("ARHDATA");
+  int pData = t->fieldPos(col::DATA), pArh = t->fieldPos(col::ARHDATA);
   Status st = t->goTop();
   if (st.ok() && !t->eof() && pData > 0)
     st = t->put(pData, Value::date(month));

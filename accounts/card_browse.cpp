@@ -5,6 +5,7 @@
 
 #include "accounts/card_windows.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/codes_help.h"
 #include "entity/record/def_builders.h"
@@ -52,36 +53,37 @@ std::vector<entity::BrowseColumn> columns(Side side) {
   std::vector<entity::BrowseColumn> v(kColumns);
   v[kPartner] = columnOf("Partener ", "");
   v[kPartner].data = [](Runtime&, table::Table& t) {
-    return Value::chr(text(t, "TIPPART") + "-" + text(t, "PARTENER"));
+    return Value::chr(text(t, col::TIPPART) + "-" + text(t, col::PARTENER));
   };
-  v[kNumber] = columnOf(c ? "Nr.fac" : "Nr.rec", "NR");
-  v[kDate] = columnOf(c ? " Data fac." : " Data rec.", "DATA");
-  v[kType] = columnOf("T.doc", "TIPDOC");
-  v[kDocument] = columnOf(" Nr.document...", "NRDOC");
-  v[kDocumentShort] = columnOf("Nr.docum...", "NRDOC");
-  v[kCurrency] = columnOf("Mon", "MONEDA");
-  v[kBilled] = columnOf("Tot. factura", "VALFAC", 0, "", false, "99999999.99");
+  v[kNumber] = columnOf(c ? "Nr.fac" : "Nr.rec", col::NR);
+  v[kDate] = columnOf(c ? " Data fac." : " Data rec.", col::DATA);
+  v[kType] = columnOf("T.doc", col::TIPDOC);
+  v[kDocument] = columnOf(" Nr.document...", col::NRDOC);
+  v[kDocumentShort] = columnOf("Nr.docum...", col::NRDOC);
+  v[kCurrency] = columnOf("Mon", col::MONEDA);
+  v[kBilled] = columnOf("Tot. factura", col::VALFAC, 0, "", false, "99999999.99");
   v[kSettled] =
-      columnOf(c ? "  Incasari  " : "    Plati   ", "VALPLA", 0, "", false, "99999999.99");
-  v[kBilledCurrency] = columnOf("Tot. factura", "DOLFAC", 0, "", false, "99999999.99");
+      columnOf(c ? "  Incasari  " : "    Plati   ", col::VALPLA, 0, "", false, "99999999.99");
+  v[kBilledCurrency] = columnOf("Tot. factura", col::DOLFAC, 0, "", false, "99999999.99");
   v[kSettledCurrency] =
-      columnOf(c ? "  Incasari  " : "    Plati   ", "DOLPLA", 0, "", false, "99999999.99");
-  v[kVatOperation] = columnOf("OpTva", "OPTVA");
+      columnOf(c ? "  Incasari  " : "    Plati   ", col::DOLPLA, 0, "", false, "99999999.99");
+  v[kVatOperation] = columnOf("OpTva", col::OPTVA);
   v[kVatDue] = columnOf("Data exig", "");
   v[kVatDue].data = [](Runtime&, table::Table& t) {
     // "* ll.zz" when the VAT becomes due inside the period, on collection.
-    const Date due = rundata::date(t, "DSCADTVA");
-    const Selection s = Selection::parse(text(t, "FILTRU"));
+    const Date due = rundata::date(t, col::DSCADTVA);
+    const Selection s = Selection::parse(text(t, col::FILTRU));
     if (due.empty() || due < s.start || due > s.end ||
-        text(t, "OPTVA").find('z') == std::string::npos)
+        text(t, col::OPTVA).find('z') == std::string::npos)
       return Value::chr(std::string(7, ' '));
     char b[16];
     std::snprintf(b, sizeof b, "* %02d.%02d", due.month(), due.dayOfMonth());
     return Value::chr(b);
   };
-  v[kVatOpen] = columnOf(" TVA neexig.", "VALTVA", 0, "", false, "99999999.99");
-  v[kVatMade] = columnOf(" TVA exigib.", c ? "INCTVA" : "PLATVA", 0, "", false, "99999999.99");
-  v[kFlags] = columnOf("#0", "RS");
+  v[kVatOpen] = columnOf(" TVA neexig.", col::VALTVA, 0, "", false, "99999999.99");
+  v[kVatMade] =
+      columnOf(" TVA exigib.", c ? col::INCTVA : col::PLATVA, 0, "", false, "99999999.99");
+  v[kFlags] = columnOf("#0", col::RS);
   // "R" movements, "S" a closing balance: a typed code is looked for
   // anywhere in the flags, so "S" also finds the cards marked "RS".
   v[kFlags].helpRun =
@@ -89,7 +91,7 @@ std::vector<entity::BrowseColumn> columns(Side side) {
                            2, "Rulaj si/sau sold final # 0 ?");
   v[kFlags].matches = [](Runtime&, table::Table& t, const std::string& filter) {
     const std::string code = trimBlanks(upperAscii(filter));
-    return code.empty() || text(t, "RS").find(code) != std::string::npos;
+    return code.empty() || text(t, col::RS).find(code) != std::string::npos;
   };
   return v;
 }
@@ -145,8 +147,8 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
   d->alias = cardAlias(side);
   d->title = c ? "Fise clienti" : "Fise furnizori";
   d->prefix = c ? "FACF" : "FURF";
-  d->keyField = "CHEIE";
-  d->nameField = "DENUMIRE";
+  d->keyField = col::CHEIE;
+  d->nameField = col::DENUMIRE;
   d->noun = "rind";
   d->opensIfCatalogued = {c ? "fac" : "tran", "inc", "tdoc", "tjur", "firm", "per", "csch"};
   d->columns = columns(side);
@@ -159,9 +161,9 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
                  {kPartner, kNumber, kDate, kType, kDocumentShort, kCurrency, kBilledCurrency,
                   kSettledCurrency, kFlags}}};
   // Screen 2 shows the rows in lei, screen 3 those in a currency.
-  d->layouts[1].rows = [](Runtime&, table::Table& t) { return isBlank(text(t, "MONEDA")); };
+  d->layouts[1].rows = [](Runtime&, table::Table& t) { return isBlank(text(t, col::MONEDA)); };
   d->layouts[1].rowsText = kLeiRows;
-  d->layouts[2].rows = [](Runtime&, table::Table& t) { return !isBlank(text(t, "MONEDA")); };
+  d->layouts[2].rows = [](Runtime&, table::Table& t) { return !isBlank(text(t, col::MONEDA)); };
   d->layouts[2].rowsText = kCurrencyRows;
   // The browse opens on the screen of the stored currency kind.
   d->firstLayout = [side](Runtime& rt, table::Table&) { return kindScreen(rt, side); };
@@ -262,14 +264,14 @@ bool opCards(Runtime& rt, Side side, const std::string& op) {
   if (table::Table* t = rundata::area(rt, cardAlias(side)); t) {
     (void)t->setOrder(1);
     (void)t->goTop();
-    if (!t->eof()) levels = Levels::parse(text(*t, "GRUPARE"));
+    if (!t->eof()) levels = Levels::parse(text(*t, col::GRUPARE));
   }
   // The provisions' preset under the second revaluation method, when the
   // invoices carry a provision class.
   CardsOffer offer;
   if (side == Side::Customers && revaluationMethod(rt, side) == "2") {
     table::Table* fac = rundata::area(rt, "fac");
-    offer.provisions = !fac || fac->fieldPos("COD_PRV") > 0;
+    offer.provisions = !fac || fac->fieldPos(col::COD_PRV) > 0;
   }
   if (ui::Toolkit* tk = ui::uiOf(rt)) offer.compact = tk->maxRow() < 25;
   entity::EntityRef def = cardsEntity(side, levels, offer);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -89,27 +90,27 @@ constexpr char kCreditors[] = "FVC";
 Source invoiceOf(table::Table& fac) {
   Source s;
   Working& w = s.line[0];
-  w.nrcmd = text(fac, "NRCMD");
-  w.jur = text(fac, "NRJUR");
-  w.nr = text(fac, "NRFAC");
+  w.nrcmd = text(fac, col::NRCMD);
+  w.jur = text(fac, col::NRJUR);
+  w.nr = text(fac, col::NRFAC);
   w.tipfact = " ";
-  w.nrrs = text(fac, "NRRS");
-  w.nrsec = text(fac, "NRSEC");
+  w.nrrs = text(fac, col::NRRS);
+  w.nrsec = text(fac, col::NRSEC);
   w.nrdoc = w.nrrs;
-  w.tipdoc = text(fac, "TIP");
-  w.data = w.datadoc = date(fac, "DATAFAC");
-  w.dscad = date(fac, "DSCAD");
-  w.dscadtva = date(fac, "DSCADTVA");
-  w.tippart = text(fac, "TIPBENEF");
-  w.partener = text(fac, "CODBENEF");
-  w.cont = text(fac, "CONT");
-  w.moneda = text(fac, "MONEDA");
-  w.optva = text(fac, "OPTVA");
-  w.codl = text(fac, "CODL");
-  w.stare = text(fac, "STARE");
-  w.val = num(fac, "VALINC");
-  w.dol = num(fac, "DOLINC");
-  w.vat = num(fac, "VALICM");
+  w.tipdoc = text(fac, col::TIP);
+  w.data = w.datadoc = date(fac, col::DATAFAC);
+  w.dscad = date(fac, col::DSCAD);
+  w.dscadtva = date(fac, col::DSCADTVA);
+  w.tippart = text(fac, col::TIPBENEF);
+  w.partener = text(fac, col::CODBENEF);
+  w.cont = text(fac, col::CONT);
+  w.moneda = text(fac, col::MONEDA);
+  w.optva = text(fac, col::OPTVA);
+  w.codl = text(fac, col::CODL);
+  w.stare = text(fac, col::STARE);
+  w.val = num(fac, col::VALINC);
+  w.dol = num(fac, col::DOLINC);
+  w.vat = num(fac, col::VALICM);
   return s;
 }
 
@@ -117,20 +118,22 @@ Source receiptOf(table::Table& tran) {
   Source r;
   r.lines = 3;
   Working base;
-  base.nrcmd = text(tran, "NRCMD");
-  base.jur = text(tran, "NRJUR");
-  base.nr = text(tran, "NRTRAN");
-  base.tipdoc = text(tran, "TIPDCM");
-  base.data = date(tran, "DATAINT");
-  base.optva = text(tran, "OPTVA");
-  base.codl = text(tran, "CODL");
-  base.stare = text(tran, "STARE");
+  base.nrcmd = text(tran, col::NRCMD);
+  base.jur = text(tran, col::NRJUR);
+  base.nr = text(tran, col::NRTRAN);
+  base.tipdoc = text(tran, col::TIPDCM);
+  base.data = date(tran, col::DATAINT);
+  base.optva = text(tran, col::OPTVA);
+  base.codl = text(tran, col::CODL);
+  base.stare = text(tran, col::STARE);
   struct Fields {
     const char *type, *code, *doc, *day, *due, *account, *value;
   };
-  const Fields f[3] = {{"TIPFURN", "FURNIZOR", "NRDOC", "DATADOC", "FDSCAD", "CONT", "VAL"},
-                       {nullptr, "FURVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", "CONTVAMA", "VALVAMA"},
-                       {nullptr, "FURCHEL", "NRCHEL", "DATACHEL", "CDSCAD", "CONTCHEL", "VALCHEL"}};
+  const Fields f[3] = {
+      {col::TIPFURN, col::FURNIZOR, col::NRDOC, col::DATADOC, col::FDSCAD, col::CONT, col::VAL},
+      {nullptr, col::FURVAMA, col::NRVAMA, col::DATAVAMA, col::VDSCAD, col::CONTVAMA, col::VALVAMA},
+      {nullptr, col::FURCHEL, col::NRCHEL, col::DATACHEL, col::CDSCAD, col::CONTCHEL,
+       col::VALCHEL}};
   for (int k = 0; k < 3; ++k) {
     Working& w = r.line[k];
     w = base;
@@ -144,38 +147,38 @@ Source receiptOf(table::Table& tran) {
     w.val = num(tran, f[k].value);
     w.leiOnly = k != 0;
     if (k == 0) {
-      w.moneda = text(tran, "MONEDA");
-      w.dol = num(tran, "VALDOL");
-      w.vat = num(tran, "TVA") - num(tran, "TVANED");
+      w.moneda = text(tran, col::MONEDA);
+      w.dol = num(tran, col::VALDOL);
+      w.vat = num(tran, col::TVA) - num(tran, col::TVANED);
     } else {
       w.optva.clear();
     }
   }
-  r.customsVat = num(tran, "TVAVAMA");
-  r.expensesVat = num(tran, "TVACHEL");
+  r.customsVat = num(tran, col::TVAVAMA);
+  r.expensesVat = num(tran, col::TVACHEL);
   return r;
 }
 
 CashRow cashOf(table::Table& inc) {
   CashRow c;
-  c.nrjur = text(inc, "NRJUR");
-  c.nrfila = text(inc, "NRFILA");
-  c.tipip = text(inc, "TIPIP");
-  c.tipdoc = text(inc, "TIPDOC");
-  c.nrdoc = text(inc, "NRDOC");
-  c.nrfac = text(inc, "NRFAC");
-  c.tipfact = text(inc, "TIPFACT");
-  c.stare = text(inc, "STARE");
-  c.moneda = text(inc, "MONEDA");
-  c.data = date(inc, "DATA");
-  c.datadoc = date(inc, "DATADOC");
-  c.sumaval = num(inc, "SUMAVAL");
-  c.suma = num(inc, "SUMA");
-  c.sumafac = num(inc, "SUMAFAC");
-  c.sumarev = num(inc, "SUMAREV");
-  c.sumarev2 = num(inc, "SUMAREV2");
-  c.sumaprv2 = num(inc, "SUMAPRV2");
-  c.tvaip = num(inc, "TVAIP");
+  c.nrjur = text(inc, col::NRJUR);
+  c.nrfila = text(inc, col::NRFILA);
+  c.tipip = text(inc, col::TIPIP);
+  c.tipdoc = text(inc, col::TIPDOC);
+  c.nrdoc = text(inc, col::NRDOC);
+  c.nrfac = text(inc, col::NRFAC);
+  c.tipfact = text(inc, col::TIPFACT);
+  c.stare = text(inc, col::STARE);
+  c.moneda = text(inc, col::MONEDA);
+  c.data = date(inc, col::DATA);
+  c.datadoc = date(inc, col::DATADOC);
+  c.sumaval = num(inc, col::SUMAVAL);
+  c.suma = num(inc, col::SUMA);
+  c.sumafac = num(inc, col::SUMAFAC);
+  c.sumarev = num(inc, col::SUMAREV);
+  c.sumarev2 = num(inc, col::SUMAREV2);
+  c.sumaprv2 = num(inc, col::SUMAPRV2);
+  c.tvaip = num(inc, col::TVAIP);
   return c;
 }
 

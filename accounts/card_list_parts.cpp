@@ -5,6 +5,7 @@
 #include "accounts/card_list_parts.h"
 
 #include "accounts/card_figures.h"
+#include "core/columns/columns.h"
 #include "core/params.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
@@ -178,7 +179,7 @@ Levels storedLevels(Runtime& rt, Side side) {
   if (!t) return {};
   const std::uint32_t at = t->eof() ? 0 : t->recNo();
   (void)t->goTop();
-  const Levels l = t->eof() ? Levels{} : Levels::parse(rundata::text(*t, "GRUPARE"));
+  const Levels l = t->eof() ? Levels{} : Levels::parse(rundata::text(*t, col::GRUPARE));
   if (at) (void)t->goTo(at);
   return l;
 }

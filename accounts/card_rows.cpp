@@ -9,6 +9,7 @@
 #include <numeric>
 #include <variant>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/tables.h"
@@ -47,43 +48,43 @@ struct FieldOf {
 };
 
 const std::vector<FieldOf>& rowFields() {
-  static const std::vector<FieldOf> f = {{"CHEIE", &CardRow::cheie},
-                                         {"FILTRU", &CardRow::filtru},
-                                         {"GRUPARE", &CardRow::grupare},
-                                         {"TIPINR", &CardRow::tipinr},
-                                         {"NRCMD", &CardRow::nrcmd},
-                                         {"JUR", &CardRow::jur},
-                                         {"NR", &CardRow::nr},
-                                         {"TIPFACT", &CardRow::tipfact},
-                                         {"JURIP", &CardRow::jurip},
-                                         {"NRFILA", &CardRow::nrfila},
-                                         {"DATA", &CardRow::data},
-                                         {"TIPDOC", &CardRow::tipdoc},
-                                         {"NRDOC", &CardRow::nrdoc},
-                                         {"DATADOC", &CardRow::datadoc},
-                                         {"DATASCAD", &CardRow::datascad},
-                                         {"DSCADTVA", &CardRow::dscadtva},
-                                         {"OPTVA", &CardRow::optva},
-                                         {"TIPPART", &CardRow::tippart},
-                                         {"PARTENER", &CardRow::partener},
-                                         {"DENUMIRE", &CardRow::denumire},
-                                         {"LOCALITATE", &CardRow::localitate},
-                                         {"CONT", &CardRow::cont},
-                                         {"MONEDA", &CardRow::moneda},
-                                         {"CURS", &CardRow::curs},
-                                         {"DOLFAC", &CardRow::dolfac},
-                                         {"DOLPLA", &CardRow::dolpla},
-                                         {"VALFAC", &CardRow::valfac},
-                                         {"VALPLA", &CardRow::valpla},
-                                         {"VALTVA", &CardRow::valtva},
-                                         {"INCTVA", &CardRow::inctva},
-                                         {"PLATVA", &CardRow::inctva},
-                                         {"DIFCURS", &CardRow::difcurs},
-                                         {"DIFFAV", &CardRow::diffav},
-                                         {"DIFNEF", &CardRow::difnef},
-                                         {"VALREV2", &CardRow::valrev2},
-                                         {"VALPRV2", &CardRow::valprv2},
-                                         {"RS", &CardRow::rs}};
+  static const std::vector<FieldOf> f = {{col::CHEIE, &CardRow::cheie},
+                                         {col::FILTRU, &CardRow::filtru},
+                                         {col::GRUPARE, &CardRow::grupare},
+                                         {col::TIPINR, &CardRow::tipinr},
+                                         {col::NRCMD, &CardRow::nrcmd},
+                                         {col::JUR, &CardRow::jur},
+                                         {col::NR, &CardRow::nr},
+                                         {col::TIPFACT, &CardRow::tipfact},
+                                         {col::JURIP, &CardRow::jurip},
+                                         {col::NRFILA, &CardRow::nrfila},
+                                         {col::DATA, &CardRow::data},
+                                         {col::TIPDOC, &CardRow::tipdoc},
+                                         {col::NRDOC, &CardRow::nrdoc},
+                                         {col::DATADOC, &CardRow::datadoc},
+                                         {col::DATASCAD, &CardRow::datascad},
+                                         {col::DSCADTVA, &CardRow::dscadtva},
+                                         {col::OPTVA, &CardRow::optva},
+                                         {col::TIPPART, &CardRow::tippart},
+                                         {col::PARTENER, &CardRow::partener},
+                                         {col::DENUMIRE, &CardRow::denumire},
+                                         {col::LOCALITATE, &CardRow::localitate},
+                                         {col::CONT, &CardRow::cont},
+                                         {col::MONEDA, &CardRow::moneda},
+                                         {col::CURS, &CardRow::curs},
+                                         {col::DOLFAC, &CardRow::dolfac},
+                                         {col::DOLPLA, &CardRow::dolpla},
+                                         {col::VALFAC, &CardRow::valfac},
+                                         {col::VALPLA, &CardRow::valpla},
+                                         {col::VALTVA, &CardRow::valtva},
+                                         {col::INCTVA, &CardRow::inctva},
+                                         {col::PLATVA, &CardRow::inctva},
+                                         {col::DIFCURS, &CardRow::difcurs},
+                                         {col::DIFFAV, &CardRow::diffav},
+                                         {col::DIFNEF, &CardRow::difnef},
+                                         {col::VALREV2, &CardRow::valrev2},
+                                         {col::VALPRV2, &CardRow::valprv2},
+                                         {col::RS, &CardRow::rs}};
   return f;
 }
 
@@ -105,7 +106,7 @@ bool putRow(table::Table& t, const std::vector<int>& pos, const CardRow& r) {
     if (auto* d = std::get_if<DateMember>(&m)) v = Value::date(r.**d);
     if (!t.put(pos[i], v).ok()) return false;
   }
-  return t.put(t.fieldPos("NB_UPD"), Value::num(0)).ok();
+  return t.put(t.fieldPos(col::NB_UPD), Value::num(0)).ok();
 }
 
 CardRow getRow(table::Table& t, const std::vector<int>& pos) {

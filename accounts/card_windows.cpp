@@ -10,6 +10,7 @@
 #include "accounts/revaluation.h"
 #include "accounts/vat_due.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/oplog.h"
@@ -150,7 +151,7 @@ struct CriteriaRows {
 // The supplier's kind (suppliers only).
 void addCreditorRow(const CriteriaValues& v, CriteriaRows& f) {
   f.items.push_back(ui::sayItem(f.row, 2, "Tip furnizor   :"));
-  auto g = ui::newGet("TIPFURN", ui::bindValue(v.creditor), f.row, 19, "!");
+  auto g = ui::newGet(col::TIPFURN, ui::bindValue(v.creditor), f.row, 19, "!");
   g->postValidate = [](ui::Get& x, bool) {
     const std::string v = oneOf(x.bufferValue());
     return ui::hValid(std::string("FVC ").find(v) != std::string::npos,
@@ -167,7 +168,7 @@ void addPartnerRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRows
   f.items.push_back(ui::sayItem(row, 2, word(side, "Client         :", "Furnizor       :")));
   f.items.push_back(ui::sayItem(row, 20, "-"));
   f.items.push_back(ui::sayItem(row, 30, "Tip firma :"));
-  auto gType = ui::newGet("TIPPART", ui::bindValue(v.type), row, 19, "!");
+  auto gType = ui::newGet(col::TIPPART, ui::bindValue(v.type), row, 19, "!");
   gType->postValidate = [vPartner = v.partner, vFirm = v.firm](ui::Get& x, bool changed) {
     const std::string v = oneOf(x.bufferValue());
     if (std::string("FPGS ").find(v) == std::string::npos)
@@ -177,7 +178,7 @@ void addPartnerRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRows
     return true;
   };
   gType->cargo.help = "F-firme, P-Persoane, G-gestiuni, S-sectii";
-  auto gPartner = ui::newGet("PARTENER", ui::bindValue(v.partner), row, 21, "@!");
+  auto gPartner = ui::newGet(col::PARTENER, ui::bindValue(v.partner), row, 21, "@!");
   // F1: the list of the partners of the type chosen before.
   gPartner->cargo.f1 = [&rt, vType = v.type](ui::Toolkit& k, ui::Get& g) {
     const std::string type = oneOf(*vType);
@@ -203,7 +204,7 @@ void addAccountRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRows
   const int row = f.row;
   f.items.push_back(ui::sayItem(row, 2, word(side, "Cont client    :", "Cont furnizor  :")));
   f.items.push_back(ui::sayItem(row, 32, "Tip moneda:"));
-  auto gAccount = ui::newGet("CONT", ui::bindValue(v.account), row, 19, "@!");
+  auto gAccount = ui::newGet(col::CONT, ui::bindValue(v.account), row, 19, "@!");
   auto gCurrency = ui::newGet("TIPMON", ui::bindValue(v.currency), row, 44, "!");
   gAccount->cargo.f1 = pickHelp(rt, "HLP_CONT");
   gCurrency->cargo.help = "L-lei, V-valuta, ' '-toate";
@@ -223,7 +224,7 @@ void addDocumentRow(Runtime& rt, Side side, const CriteriaValues& v, CriteriaRow
   f.items.push_back(ui::sayItem(row, 2, word(side, "Jurnal facturi :", "Jurnal receptie:")));
   f.items.push_back(ui::sayItem(row, 32, "Tip docum.:"));
   auto gJournal = ui::newGet("JURNAL", ui::bindValue(v.journal), row, 19, "@!");
-  auto gDocType = ui::newGet("TIPDOC", ui::bindValue(v.docType), row, 44, "@!");
+  auto gDocType = ui::newGet(col::TIPDOC, ui::bindValue(v.docType), row, 44, "@!");
   gJournal->cargo.f1 = pickHelp(rt, "HLP_TJUR");
   // F1: the document types of the journals of the documents read.
   gDocType->cargo.f1 = [&rt, suppliers](ui::Toolkit& k, ui::Get& g) {
@@ -320,8 +321,8 @@ bool storedCriteria(Runtime& rt, Side side, Selection* s, Levels* l) {
   if (!t) return false;
   if (t->eof()) (void)t->goTop();
   if (t->eof()) return false;
-  *s = Selection::parse(rundata::text(*t, "FILTRU"));
-  *l = Levels::parse(rundata::text(*t, "GRUPARE"));
+  *s = Selection::parse(rundata::text(*t, col::FILTRU));
+  *l = Levels::parse(rundata::text(*t, col::GRUPARE));
   return true;
 }
 
@@ -402,35 +403,35 @@ bool cardsView(Runtime& rt, Side side) {
   using rundata::num;
   using rundata::text;
   auto view = [&] {
-    const std::string kind = text(*t, "TIPINR");
+    const std::string kind = text(*t, col::TIPINR);
     const char* what = kind == kOpening || kind == kTotals ? "SOLD"
                        : kind == kInvoice                  ? "FACTURA"
                        : kind == kRevalued                 ? "REEVALUARE"
                                                            : "INCASARE";
-    const bool currency = !isBlank(text(*t, "MONEDA"));
+    const bool currency = !isBlank(text(*t, col::MONEDA));
     auto amount = [&](const char* label, const char* cur, const char* lei) {
       std::string l = padRight(label, 12);
       if (currency)
-        l += formatNumber(num(*t, cur), 14, 2) + " " + text(*t, "MONEDA") + " x" +
-             formatNumber(num(*t, "CURS"), 12, 6) + " =";
+        l += formatNumber(num(*t, cur), 14, 2) + " " + text(*t, col::MONEDA) + " x" +
+             formatNumber(num(*t, col::CURS), 12, 6) + " =";
       return l + formatNumber(num(*t, lei), 15, 2);
     };
-    const std::string vatDone = side == Side::Customers ? "INCTVA" : "PLATVA";
+    const std::string vatDone = side == Side::Customers ? col::INCTVA : col::PLATVA;
     std::vector<std::string> lines = {
-        "Partener : " + text(*t, "TIPPART") + "-" + text(*t, "PARTENER") + " " +
-            text(*t, "DENUMIRE"),
-        "Cont     : " + text(*t, "CONT") + "   Comanda: " + text(*t, "NRCMD"),
-        "Factura  : " + text(*t, "JUR") + "/" + text(*t, "NR") + "-" + text(*t, "TIPFACT") +
-            "  Scadenta: " + dayText(date(*t, "DATASCAD")),
-        "Inc/Plati: " + text(*t, "JURIP") + "/" + text(*t, "NRFILA") +
-            "  Data: " + dayText(date(*t, "DATA")),
-        "Document : " + text(*t, "TIPDOC") + " " + text(*t, "NRDOC") + " " +
-            dayText(date(*t, "DATADOC")),
+        "Partener : " + text(*t, col::TIPPART) + "-" + text(*t, col::PARTENER) + " " +
+            text(*t, col::DENUMIRE),
+        "Cont     : " + text(*t, col::CONT) + "   Comanda: " + text(*t, col::NRCMD),
+        "Factura  : " + text(*t, col::JUR) + "/" + text(*t, col::NR) + "-" +
+            text(*t, col::TIPFACT) + "  Scadenta: " + dayText(date(*t, col::DATASCAD)),
+        "Inc/Plati: " + text(*t, col::JURIP) + "/" + text(*t, col::NRFILA) +
+            "  Data: " + dayText(date(*t, col::DATA)),
+        "Document : " + text(*t, col::TIPDOC) + " " + text(*t, col::NRDOC) + " " +
+            dayText(date(*t, col::DATADOC)),
         "",
-        amount("Facturat:", "DOLFAC", "VALFAC"),
-        amount(word(side, "Incasat:", "Platit:"), "DOLPLA", "VALPLA"),
-        "TVA neexig.: " + formatNumber(num(*t, "VALTVA"), 15, 2) + "  TVA exigib.: " +
-            formatNumber(num(*t, vatDone.c_str()), 15, 2) + "  " + text(*t, "OPTVA")};
+        amount("Facturat:", col::DOLFAC, col::VALFAC),
+        amount(word(side, "Incasat:", "Platit:"), col::DOLPLA, col::VALPLA),
+        "TVA neexig.: " + formatNumber(num(*t, col::VALTVA), 15, 2) + "  TVA exigib.: " +
+            formatNumber(num(*t, vatDone.c_str()), 15, 2) + "  " + text(*t, col::OPTVA)};
     return entity::RowView{std::string("VIZUALIZARE ") + what, std::move(lines)};
   };
   return entity::stepRowView(*tk, *t, view, "PgDn       - Rindul urmator",

@@ -7,6 +7,7 @@
 #include "accounts/card_lists.h"
 #include "accounts/card_row_lists.h"
 #include "accounts/card_rows.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -22,8 +23,9 @@ KeyValues currentKey(Runtime& rt, Side s) {
   table::Table* t = rundata::area(rt, cardAlias(s));
   if (!t || t->eof()) return {};
   using rundata::text;
-  return {text(*t, "CONT"),     text(*t, "MONEDA"),   text(*t, "NRCMD"), text(*t, "TIPPART"),
-          text(*t, "PARTENER"), text(*t, "DENUMIRE"), text(*t, "NR"),    text(*t, "TIPFACT")};
+  return {text(*t, col::CONT),    text(*t, col::MONEDA),   text(*t, col::NRCMD),
+          text(*t, col::TIPPART), text(*t, col::PARTENER), text(*t, col::DENUMIRE),
+          text(*t, col::NR),      text(*t, col::TIPFACT)};
 }
 
 template <Side S>
@@ -34,11 +36,11 @@ Value keyFn(Runtime& rt, Args& a) {
 std::string levelFields(char level, bool withName) {
   switch (level) {
     case 'A':
-      return "CONT";
+      return col::CONT;
     case 'B':
-      return "MONEDA";
+      return col::MONEDA;
     case 'C':
-      return "NRCMD";
+      return col::NRCMD;
     case 'D':
       return withName ? "TIPPART-PARTENER DENUMIRE" : "TIPPART-PARTENER";
     case 'E':
@@ -63,7 +65,7 @@ std::string labelOfFields(Runtime& rt, Side s, const Value& list) {
     auto flush = [&] {
       if (name.empty()) return;
       const std::string v = t->fieldPos(name) ? rundata::text(*t, name) : "";
-      part += name == "TIPPART" ? v : rtrimBlanks(v);
+      part += name == col::TIPPART ? v : rtrimBlanks(v);
       name.clear();
     };
     for (char c : spec) {
@@ -119,7 +121,7 @@ void registerAccountsFunctions(Registry& reg) {
         table::Table* t = rundata::area(rt, "facf");
         if (!t || t->eof()) t = rundata::area(rt, "furf");
         if (!t || t->eof()) return Value::chr("");
-        return Value::chr(selectionText(Selection::parse(rundata::text(*t, "FILTRU"))));
+        return Value::chr(selectionText(Selection::parse(rundata::text(*t, col::FILTRU))));
       },
       0, 0);
   reg.add(

@@ -10,6 +10,7 @@
 #include "accounts/period_end_records.h"
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/number_text.h"
 #include "core/oplog.h"
@@ -114,9 +115,9 @@ std::string Run::journalOf(table::Table& inc, const std::string& money) {
   (void)inc.setOrder(1);
   for ((void)inc.seek(Value::chr("MIR"), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
     if (inc.deleted()) continue;
-    const std::string j = text(inc, "NRJUR");
+    const std::string j = text(inc, col::NRJUR);
     if (j.compare(0, 3, "MIR") != 0) break;
-    if (text(inc, "MONEDA") == money) return j;
+    if (text(inc, col::MONEDA) == money) return j;
   }
   return "";
 }
@@ -150,15 +151,16 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
     const std::string key = padRight(r.nr, 6) + padRight(r.tipfact, 1);
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
       if (inc.deleted()) continue;
-      if (text(inc, "NRFAC") + text(inc, "TIPFACT") != key) break;
+      if (text(inc, col::NRFAC) + text(inc, col::TIPFACT) != key) break;
       const std::string kind = customers() ? "I" : "P";
-      if (text(inc, "STARE").find('V') == std::string::npos || text(inc, "TIPIP") != kind) continue;
-      const Date d = date(inc, "DATA");
-      if (method_ == '1' && d > end && text(inc, "TIPDOC") != (customers() ? "REVC " : "REVF "))
+      if (text(inc, col::STARE).find('V') == std::string::npos || text(inc, col::TIPIP) != kind)
+        continue;
+      const Date d = date(inc, col::DATA);
+      if (method_ == '1' && d > end && text(inc, col::TIPDOC) != (customers() ? "REVC " : "REVF "))
         problem(id + (customers() ? " cu plata dupa data reev.: " : " cu plata dupa data reev.: ") +
-                text(inc, "NRJUR") + "-" + text(inc, "NRFILA") + "-" + dayMonthYear(d) + "-" +
-                text(inc, "NRDOC"));
-      if (text(inc, "TIPDOC") == (customers() ? "REVC " : "REVF ") && d == end)
+                text(inc, col::NRJUR) + "-" + text(inc, col::NRFILA) + "-" + dayMonthYear(d) + "-" +
+                text(inc, col::NRDOC));
+      if (text(inc, col::TIPDOC) == (customers() ? "REVC " : "REVF ") && d == end)
         c.existing = inc.recNo();
     }
   }
@@ -173,18 +175,18 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
               docs.found();
       if (found) {
         c.document = docs.recNo();
-        openCurrency = num(docs, "DOLINC") - num(docs, "DOLPLA");
-        openLei = num(docs, "VALINC") + num(docs, "VALREV") - num(docs, "VALPLA");
+        openCurrency = num(docs, col::DOLINC) - num(docs, col::DOLPLA);
+        openLei = num(docs, col::VALINC) + num(docs, col::VALREV) - num(docs, col::VALPLA);
         // Its returns are on its card.
         (void)docs.setOrder(4);
         for ((void)docs.seek(Value::chr(padRight(r.nr, 6)), table::SeekMode::Exact); !docs.eof();
              (void)docs.skip(1)) {
-          if (text(docs, "NRSEC") != padRight(r.nr, 6)) break;
-          if (docs.deleted() || text(docs, "NRJUR") != "MVR  " ||
-              text(docs, "STARE").find('V') == std::string::npos)
+          if (text(docs, col::NRSEC) != padRight(r.nr, 6)) break;
+          if (docs.deleted() || text(docs, col::NRJUR) != "MVR  " ||
+              text(docs, col::STARE).find('V') == std::string::npos)
             continue;
-          openCurrency += num(docs, "DOLINC") - num(docs, "DOLPLA");
-          openLei += num(docs, "VALINC") + num(docs, "VALREV") - num(docs, "VALPLA");
+          openCurrency += num(docs, col::DOLINC) - num(docs, col::DOLPLA);
+          openLei += num(docs, col::VALINC) + num(docs, col::VALREV) - num(docs, col::VALPLA);
         }
       }
     } else {
@@ -192,8 +194,8 @@ bool Run::check(Card& c, table::Table& inc, table::Table& docs, Date end) {
       found = docs.seek(Value::chr(padRight(r.nr, 6)), table::SeekMode::Exact).ok() && docs.found();
       if (found) {
         c.document = docs.recNo();
-        openCurrency = num(docs, "VALDOL") - num(docs, "PLADOL");
-        openLei = num(docs, "VAL") + num(docs, "VALREV") - num(docs, "PLA");
+        openCurrency = num(docs, col::VALDOL) - num(docs, col::PLADOL);
+        openLei = num(docs, col::VAL) + num(docs, col::VALREV) - num(docs, col::PLA);
       }
     }
     if (!found)
@@ -224,7 +226,7 @@ bool Run::checkProvision(Card& c, table::Table& inc, table::Table& docs, Date en
     if (docs.seek(Value::chr("MVF  " + padRight(r.nr, 6)), table::SeekMode::Exact).ok() &&
         docs.found()) {
       c.document = docs.recNo();
-      c.provisionClass = text(docs, "COD_PRV");
+      c.provisionClass = text(docs, col::COD_PRV);
     }
   }
   if (!c.document) {
@@ -249,8 +251,8 @@ bool Run::checkProvision(Card& c, table::Table& inc, table::Table& docs, Date en
     (void)inc.setOrder(3);
     const std::string key = padRight(r.nr, 6) + padRight(r.tipfact, 1);
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Exact); !inc.eof(); (void)inc.skip(1)) {
-      if (text(inc, "NRFAC") + text(inc, "TIPFACT") != key) break;
-      if (!inc.deleted() && text(inc, "TIPDOC") == "PRV  " && date(inc, "DATA") == end)
+      if (text(inc, col::NRFAC) + text(inc, col::TIPFACT) != key) break;
+      if (!inc.deleted() && text(inc, col::TIPDOC) == "PRV  " && date(inc, col::DATA) == end)
         c.existing = inc.recNo();
     }
   }
@@ -272,11 +274,11 @@ bool Run::sheetOfMethod2(Card& c, table::Table& inc) {
   std::string sheet, kind, currency;
   for ((void)inc.seek(Value::chr(c.journal), table::SeekMode::Soft); !inc.eof();
        (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") != c.journal) break;
+    if (text(inc, col::NRJUR) != c.journal) break;
     if (inc.deleted()) continue;
-    sheet = text(inc, "NRFILA");
-    kind = text(inc, "TIPIP");
-    currency = text(inc, "MONEDA");
+    sheet = text(inc, col::NRFILA);
+    kind = text(inc, col::TIPIP);
+    currency = text(inc, col::MONEDA);
   }
   if (sheet.empty()) {
     problem(" " + c.journal + " -jurnalul nu este initializat in Incasari/Plati!");
@@ -311,8 +313,9 @@ bool Run::hook(table::Table& inc) {
   Runtime::Frame frame(rt_, "RFACF");
   for (const auto& [name, value] : vars) rt_.declarePrivate(name, value);
   (void)scripts::runHook(rt_, code, "", vars);
-  static const std::set<std::string> kept = {"NRJUR",   "NRFILA",   "NRFAC",    "TIPFACT", "SUMA",
-                                             "SUMAREV", "SUMAREV2", "SUMAPRV2", "NB_UPD"};
+  static const std::set<std::string> kept = {col::NRJUR,    col::NRFILA,   col::NRFAC,
+                                             col::TIPFACT,  col::SUMA,     col::SUMAREV,
+                                             col::SUMAREV2, col::SUMAPRV2, col::NB_UPD};
   for (int i = 1; i <= inc.fieldCount(); ++i) {
     const std::string name = inc.fields()[static_cast<std::size_t>(i - 1)].name;
     if (kept.count(name)) continue;
@@ -329,19 +332,21 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
   if (c.existing && method_ != '1') {
     (void)inc.goTo(c.existing);
     jrn.write(inc, "inc", c.existing, 'E');
-    const char* amountField = method_ == 'P' ? "SUMAPRV2" : "SUMAREV2";
-    if (!put(inc, "SUMA", Value::num(c.amount)) || !put(inc, amountField, Value::num(c.amount)) ||
-        !put(inc, "OBS2FAC", Value::chr(method2Text(c))) ||
-        !put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD")))))
+    const char* amountField = method_ == 'P' ? col::SUMAPRV2 : col::SUMAREV2;
+    if (!put(inc, col::SUMA, Value::num(c.amount)) ||
+        !put(inc, amountField, Value::num(c.amount)) ||
+        !put(inc, col::OBS2FAC, Value::chr(method2Text(c))) ||
+        !put(inc, col::NB_UPD, Value::num(entity::nextCounter(num(inc, col::NB_UPD)))))
       return false;
   } else if (c.existing) {
     (void)inc.goTo(c.existing);
     jrn.write(inc, "inc", c.existing, 'E');
-    const bool validated = text(inc, "STARE").find('V') != std::string::npos;
-    const double suma = validated ? num(inc, "SUMA") + c.amount : c.amount;
-    const double rev = validated ? num(inc, "SUMAREV") + c.amount : c.amount;
-    if (!put(inc, "SUMA", Value::num(r2(suma))) || !put(inc, "SUMAREV", Value::num(r2(rev))) ||
-        !put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD")))))
+    const bool validated = text(inc, col::STARE).find('V') != std::string::npos;
+    const double suma = validated ? num(inc, col::SUMA) + c.amount : c.amount;
+    const double rev = validated ? num(inc, col::SUMAREV) + c.amount : c.amount;
+    if (!put(inc, col::SUMA, Value::num(r2(suma))) ||
+        !put(inc, col::SUMAREV, Value::num(r2(rev))) ||
+        !put(inc, col::NB_UPD, Value::num(entity::nextCounter(num(inc, col::NB_UPD)))))
       return false;
   } else {
     if (!jrn.appendRecord(inc, "inc").ok()) return false;
@@ -353,38 +358,39 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
     std::string supplierObs;
     if (!customers()) {
       (void)docs.goTo(c.document);
-      const Date day = date(docs, "DATADOC");
-      supplierObs = rtrimBlanks(text(docs, "NRDOC")) + "-" + dayMonthYear(day.empty() ? end : day);
+      const Date day = date(docs, col::DATADOC);
+      supplierObs =
+          rtrimBlanks(text(docs, col::NRDOC)) + "-" + dayMonthYear(day.empty() ? end : day);
     }
     const std::string obs1 = !customers() ? supplierObs
                              : two        ? rtrimBlanks(r.nr)
                                           : rtrimBlanks(r.nr) + "-" + dayMonthYear(end);
     const std::vector<std::pair<const char*, Value>> fields = {
-        {"NRJUR", Value::chr(c.journal)},
-        {"NRFILA", Value::chr(sheet)},
-        {"DATA", Value::date(end)},
-        {"TIPIP", Value::chr(customers() ? "I" : "P")},
-        {"TIPDOC", Value::chr(recordType())},
-        {"MODEL", Value::chr("A")},
-        {"NRDOC", Value::chr(sheet + "-" + rtrimBlanks(r.nr) + "-" + rtrimBlanks(r.tipfact))},
-        {"DATADOC", Value::date(end)},
-        {"NRFAC", Value::chr(r.nr)},
-        {"TIPFACT", Value::chr(r.tipfact)},
-        {"OBS1FAC", Value::chr(obs1)},
-        {"OBS2FAC",
+        {col::NRJUR, Value::chr(c.journal)},
+        {col::NRFILA, Value::chr(sheet)},
+        {col::DATA, Value::date(end)},
+        {col::TIPIP, Value::chr(customers() ? "I" : "P")},
+        {col::TIPDOC, Value::chr(recordType())},
+        {col::MODEL, Value::chr("A")},
+        {col::NRDOC, Value::chr(sheet + "-" + rtrimBlanks(r.nr) + "-" + rtrimBlanks(r.tipfact))},
+        {col::DATADOC, Value::date(end)},
+        {col::NRFAC, Value::chr(r.nr)},
+        {col::TIPFACT, Value::chr(r.tipfact)},
+        {col::OBS1FAC, Value::chr(obs1)},
+        {col::OBS2FAC,
          Value::chr(two ? method2Text(c) : revaluationText(c.currency, r.moneda, c.rate, c.lei))},
-        {"TIPPART", Value::chr(r.tippart)},
-        {"PARTENER", Value::chr(r.partener)},
-        {"OBSPART", Value::chr(r.denumire)},
-        {"MONEDA", Value::chr(provision ? "" : r.moneda)},
-        {"SUMA", Value::num(c.amount)},
-        {"SUMAREV", Value::num(two ? 0 : c.amount)},
-        {"SUMAREV2", Value::num(two && !provision ? c.amount : 0)},
-        {"SUMAPRV2", Value::num(provision ? c.amount : 0)},
-        {"STARE", Value::chr("V  ")},
-        {"CODL", Value::chr(provision ? "O" : "R")},
-        {"CONTCR", Value::chr(r.cont)},
-        {"NB_UPD", Value::num(0)}};
+        {col::TIPPART, Value::chr(r.tippart)},
+        {col::PARTENER, Value::chr(r.partener)},
+        {col::OBSPART, Value::chr(r.denumire)},
+        {col::MONEDA, Value::chr(provision ? "" : r.moneda)},
+        {col::SUMA, Value::num(c.amount)},
+        {col::SUMAREV, Value::num(two ? 0 : c.amount)},
+        {col::SUMAREV2, Value::num(two && !provision ? c.amount : 0)},
+        {col::SUMAPRV2, Value::num(provision ? c.amount : 0)},
+        {col::STARE, Value::chr("V  ")},
+        {col::CODL, Value::chr(provision ? "O" : "R")},
+        {col::CONTCR, Value::chr(r.cont)},
+        {col::NB_UPD, Value::num(0)}};
     for (const auto& [f, v] : fields)
       if (!put(inc, f, v)) return false;
   }
@@ -392,11 +398,12 @@ bool Run::write(const Card& c, table::Table& inc, table::Table& docs, Date end) 
   if (!inc.flush().ok()) return false;
   (void)docs.goTo(c.document);
   jrn.write(docs, customers() ? "fac" : "tran", c.document, 'E');
-  const bool valrev = method_ == 'P' ? put(docs, "VALPRV2", Value::num(c.total))
-                      : method_ == '2'
-                          ? put(docs, "VALREV2", Value::num(c.total))
-                          : put(docs, "VALREV", Value::num(r2(num(docs, "VALREV") + c.amount)));
-  return valrev && put(docs, "NB_UPD", Value::num(entity::nextCounter(num(docs, "NB_UPD")))) &&
+  const bool valrev =
+      method_ == 'P'   ? put(docs, col::VALPRV2, Value::num(c.total))
+      : method_ == '2' ? put(docs, col::VALREV2, Value::num(c.total))
+                       : put(docs, col::VALREV, Value::num(r2(num(docs, col::VALREV) + c.amount)));
+  return valrev &&
+         put(docs, col::NB_UPD, Value::num(entity::nextCounter(num(docs, col::NB_UPD)))) &&
          docs.flush().ok();
 }
 

@@ -10,6 +10,7 @@
 #include "accounts/period_end_records.h"
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -104,7 +105,7 @@ bool DueRun::journalReady() {
     KeptPlace keep(*inc_);
     (void)inc_->setOrder(1);
     const bool rows = inc_->seek(Value::chr(kJournal), table::SeekMode::Soft).ok() &&
-                      !inc_->eof() && text(*inc_, "NRJUR") == kJournal;
+                      !inc_->eof() && text(*inc_, col::NRJUR) == kJournal;
     if (!rows) {
       problem("*** Creati jurnalul MII in Incasari/Plati !");
       return false;
@@ -135,9 +136,9 @@ void DueRun::collections(const std::string& nr, F f) {
   const std::string key = padRight(nr, 6) + " ";
   for ((void)inc_->seek(Value::chr(key), table::SeekMode::Exact); !inc_->eof();
        (void)inc_->skip(1)) {
-    if (text(*inc_, "NRFAC") + text(*inc_, "TIPFACT") != key) break;
-    if (inc_->deleted() || text(*inc_, "STARE").find('V') == std::string::npos ||
-        text(*inc_, "TIPIP") != "I")
+    if (text(*inc_, col::NRFAC) + text(*inc_, col::TIPFACT) != key) break;
+    if (inc_->deleted() || text(*inc_, col::STARE).find('V') == std::string::npos ||
+        text(*inc_, col::TIPIP) != "I")
       continue;
     f(*inc_);
   }
@@ -167,7 +168,7 @@ void DueRun::checkBefore2014() {
     {
       KeptPlace keep(*fac_);
       (void)fac_->goTo(c.invoice);
-      billed = roundAmount(num(*fac_, "VALICM") - num(*fac_, "TVAI"));
+      billed = roundAmount(num(*fac_, col::VALICM) - num(*fac_, col::TVAI));
     }
     if (open != billed) {
       problem("*** Factura: MVF  " + r.nr + " - TVA neexigibil diferit in fisa (" +
@@ -177,7 +178,7 @@ void DueRun::checkBefore2014() {
     }
     bool later = false;
     collections(r.nr, [&](table::Table& inc) {
-      later = later || (date(inc, "DATA") > r.dscadtva && num(inc, "TVAIP") != 0);
+      later = later || (date(inc, col::DATA) > r.dscadtva && num(inc, col::TVAIP) != 0);
     });
     if (later) {
       problem("*** Factura nr.: " + r.nr +
@@ -188,7 +189,7 @@ void DueRun::checkBefore2014() {
     c.docDay = r.dscadtva;
     c.day = std::max(r.dscadtva, sel_.start);
     collections(r.nr, [&](table::Table& inc) {
-      if (!c.existing && text(inc, "TIPDOC") == "TVAI " && date(inc, "DATA") == c.day)
+      if (!c.existing && text(inc, col::TIPDOC) == "TVAI " && date(inc, col::DATA) == c.day)
         c.existing = inc.recNo();
     });
     cards_.push_back(c);
@@ -209,14 +210,15 @@ void DueRun::checkFrom2014() {
     }
     double paid = 0, madeDue = 0;
     collections(r.nr, [&](table::Table& inc) {
-      const Date d = date(inc, "DATA");
-      if (d > sel_.end && text(inc, "TIPDOC") == "TVAI " && text(inc, "NRJUR") == kJournal &&
-          num(inc, "TVAIP") != 0)
-        problem("*** Factura nr.: " + r.nr + " cu incasari ulterioare MII/" + text(inc, "NRFILA") +
-                "/TVAI/" + rtrimBlanks(text(inc, "NRDOC")) + " care modifica TVA la incasare !");
+      const Date d = date(inc, col::DATA);
+      if (d > sel_.end && text(inc, col::TIPDOC) == "TVAI " && text(inc, col::NRJUR) == kJournal &&
+          num(inc, col::TVAIP) != 0)
+        problem("*** Factura nr.: " + r.nr + " cu incasari ulterioare MII/" +
+                text(inc, col::NRFILA) + "/TVAI/" + rtrimBlanks(text(inc, col::NRDOC)) +
+                " care modifica TVA la incasare !");
       if (d >= sel_.start && d <= sel_.end) {
-        paid = roundAmount(paid + num(inc, "SUMA"));
-        madeDue = roundAmount(madeDue + num(inc, "TVAIP"));
+        paid = roundAmount(paid + num(inc, col::SUMA));
+        madeDue = roundAmount(madeDue + num(inc, col::TVAIP));
       }
     });
     if (paid != roundAmount(r.valpla) || madeDue != roundAmount(r.inctva)) {
@@ -258,39 +260,39 @@ bool DueRun::write(const DueCard& c) {
   if (c.existing) {
     (void)inc.goTo(c.existing);
     jrn.write(inc, "inc", c.existing, 'E');
-    if (text(inc, "STARE").find('V') != std::string::npos)
-      tvaip = roundAmount(tvaip + num(inc, "TVAIP"));
+    if (text(inc, col::STARE).find('V') != std::string::npos)
+      tvaip = roundAmount(tvaip + num(inc, col::TVAIP));
   } else if (!jrn.appendRecord(inc, "inc").ok()) {
     return false;
   }
   const std::vector<std::pair<const char*, Value>> fields = {
-      {"NRJUR", Value::chr(kJournal)},
-      {"NRFILA", Value::chr(sheet_)},
-      {"DATA", Value::date(c.day)},
-      {"TIPIP", Value::chr("I")},
-      {"TIPDOC", Value::chr("TVAI ")},
-      {"MODEL", Value::chr("A")},
-      {"NRDOC", Value::chr(sheet_ + "-" + rtrimBlanks(r.nr))},
-      {"DATADOC", Value::date(c.docDay)},
-      {"NRFAC", Value::chr(r.nr)},
-      {"TIPFACT", Value::chr(" ")},
-      {"OBS1FAC", Value::chr(rtrimBlanks(r.nr) + "-" + dayMonthYear(c.docDay))},
-      {"OBS2FAC", Value::chr("TVA exigibil")},
-      {"TIPPART", Value::chr(r.tippart)},
-      {"PARTENER", Value::chr(r.partener)},
-      {"OBSPART", Value::chr(r.denumire)},
-      {"TVAIP", Value::num(tvaip)},
-      {"STARE", Value::chr("V  ")},
-      {"CODL", Value::chr("T")},
-      {"NB_UPD", Value::num(c.existing ? entity::nextCounter(num(inc, "NB_UPD")) : 0)}};
+      {col::NRJUR, Value::chr(kJournal)},
+      {col::NRFILA, Value::chr(sheet_)},
+      {col::DATA, Value::date(c.day)},
+      {col::TIPIP, Value::chr("I")},
+      {col::TIPDOC, Value::chr("TVAI ")},
+      {col::MODEL, Value::chr("A")},
+      {col::NRDOC, Value::chr(sheet_ + "-" + rtrimBlanks(r.nr))},
+      {col::DATADOC, Value::date(c.docDay)},
+      {col::NRFAC, Value::chr(r.nr)},
+      {col::TIPFACT, Value::chr(" ")},
+      {col::OBS1FAC, Value::chr(rtrimBlanks(r.nr) + "-" + dayMonthYear(c.docDay))},
+      {col::OBS2FAC, Value::chr("TVA exigibil")},
+      {col::TIPPART, Value::chr(r.tippart)},
+      {col::PARTENER, Value::chr(r.partener)},
+      {col::OBSPART, Value::chr(r.denumire)},
+      {col::TVAIP, Value::num(tvaip)},
+      {col::STARE, Value::chr("V  ")},
+      {col::CODL, Value::chr("T")},
+      {col::NB_UPD, Value::num(c.existing ? entity::nextCounter(num(inc, col::NB_UPD)) : 0)}};
   for (const auto& [f, v] : fields)
     if (!put(inc, f, v)) return false;
   if (!inc.flush().ok()) return false;
   table::Table& fac = *fac_;
   (void)fac.goTo(c.invoice);
   jrn.write(fac, "fac", c.invoice, 'E');
-  return put(fac, "TVAI", Value::num(roundAmount(num(fac, "TVAI") + c.due))) &&
-         put(fac, "NB_UPD", Value::num(entity::nextCounter(num(fac, "NB_UPD")))) &&
+  return put(fac, col::TVAI, Value::num(roundAmount(num(fac, col::TVAI) + c.due))) &&
+         put(fac, col::NB_UPD, Value::num(entity::nextCounter(num(fac, col::NB_UPD)))) &&
          fac.flush().ok();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "business/dialogs.h"
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "platform/value/datefmt.h"
 #include "ui/browse/browse.h"
@@ -45,7 +46,7 @@ Date dueDateDialog(Runtime& rt, ui::Toolkit& tk, const std::string& kind, Date r
       std::make_shared<Value>(Value::num(ref.empty() || due.empty() ? 0 : due.day - ref.day, 5, 0));
   auto gRef = ui::newGet("DREF", ui::bindValue(vRef), 1, 20, "@D");
   auto gDays = ui::newGet("NZILE", ui::bindValue(vDays), 3, 20, "99999");
-  auto gDue = ui::newGet("DSCAD", ui::bindValue(vDue), 5, 20, "@D");
+  auto gDue = ui::newGet(col::DSCAD, ui::bindValue(vDue), 5, 20, "@D");
   for (const ui::GetRef& g : {gRef, gDays, gDue})
     if (!ref.empty()) g->cargo.status = ui::kGetValid;
   // A changed field recomputes the others: the due date from the reference

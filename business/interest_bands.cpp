@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/numfmt.h"
@@ -18,8 +19,8 @@ Value readBands(Runtime& rt, const std::string& code) {
     entity::TableScope scope(rt, "funi", 1);
     if (table::Table* t = scope.table()) {
       const std::string key = padRight(code, 12);
-      const int cod = t->fieldPos("COD"), cfix = t->fieldPos("CFIX"), argi = t->fieldPos("ARGI"),
-                args = t->fieldPos("ARGS");
+      const int cod = t->fieldPos(col::COD), cfix = t->fieldPos(col::CFIX),
+                argi = t->fieldPos(col::ARGI), args = t->fieldPos(col::ARGS);
       for (Status s = t->seek(Value::chr(key), table::SeekMode::Soft);
            cod && s.ok() && !t->eof() && t->get(cod).str() == key; s = t->skip(1)) {
         if (t->deleted() || t->get(cfix).num() == 0) continue;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "business/dialogs.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "entity/record/table_scope.h"
@@ -47,12 +48,12 @@ Date lastDate(Runtime& rt, const char* alias, int order, const char* field, Pick
 
 Date lastListDate(Runtime& rt, const std::string& kind) {
   const std::string wanted = kind == "R" ? "P" : "I";
-  Date paid = lastDate(rt, "inc", 5, "DATA", [&](table::Table& t) {
-    return textField(t, "STARE").find('V') != std::string::npos &&
-           rtrimBlanks(textField(t, "TIPIP")) == wanted;
+  Date paid = lastDate(rt, "inc", 5, col::DATA, [&](table::Table& t) {
+    return textField(t, col::STARE).find('V') != std::string::npos &&
+           rtrimBlanks(textField(t, col::TIPIP)) == wanted;
   });
-  Date doc = kind == "R" ? lastDate(rt, "tran", 2, "DATAINT", [](table::Table&) { return true; })
-                         : lastDate(rt, "fac", 2, "DATAFAC", [](table::Table&) { return true; });
+  Date doc = kind == "R" ? lastDate(rt, "tran", 2, col::DATAINT, [](table::Table&) { return true; })
+                         : lastDate(rt, "fac", 2, col::DATAFAC, [](table::Table&) { return true; });
   return std::max(paid, doc);
 }
 
@@ -70,8 +71,8 @@ bool listKindDialog(Runtime& rt, ui::Toolkit& tk, const std::string& kind, const
   const Date last = lastListDate(rt, kind);
   auto vDate = std::make_shared<Value>(Value::date(date));
   auto vType = std::make_shared<Value>(Value::chr(last <= date ? "2" : "1"));
-  auto gDate = ui::newGet("DATA", ui::bindValue(vDate), 1, 16, "@D");
-  auto gType = ui::newGet("TIPL", ui::bindValue(vType), 3, 16, "!");
+  auto gDate = ui::newGet(col::DATA, ui::bindValue(vDate), 1, 16, "@D");
+  auto gType = ui::newGet(col::TIPL, ui::bindValue(vType), 3, 16, "!");
   auto check = [kind, last, vDate, vType](const Value& d, const Value& t) {
     std::string why = listKindError(kind, t.isText() ? trimBlanks(t.str()) : "",
                                     d.isDate() ? d.date() : Date(), last);

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include "core/columns/columns.h"
+
 namespace qv::business {
 namespace {
 
@@ -89,27 +91,27 @@ MaxNumber highest(table::Table& t, const char* firstField, const char* lastField
 MaxNumber maxSpecialNumber(Runtime& rt) {
   table::Table* t = rangesTable(rt);
   if (!t || t->eof()) return {};
-  const std::string journal = field(*t, "SX2B1"), series = field(*t, "SX2D0");
-  return highest(*t, "SX2D1", "SX2D2",
-                 {3, "SX2D1", [](table::Table&) { return false; },
+  const std::string journal = field(*t, col::SX2B1), series = field(*t, col::SX2D0);
+  return highest(*t, col::SX2D1, col::SX2D2,
+                 {3, col::SX2D1, [](table::Table&) { return false; },
                   [&](table::Table& r) {
-                    return field(r, "SX2B1") == journal && field(r, "SX2D0") == series;
+                    return field(r, col::SX2B1) == journal && field(r, col::SX2D0) == series;
                   }});
 }
 
 MaxNumber maxInvoiceNumber(Runtime& rt) {
   table::Table* t = rangesTable(rt);
   if (!t || t->eof()) return {};
-  const std::string journal = field(*t, "SX2B1"), first = field(*t, "SX2E1"),
-                    marker = field(*t, "SX2EPI");
+  const std::string journal = field(*t, col::SX2B1), first = field(*t, col::SX2E1),
+                    marker = field(*t, col::SX2EPI);
   // The records of the same sub-range (first number and marker) come first.
-  return highest(*t, "SX2E1", "SX2E2",
-                 {4, "SX2E1",
+  return highest(*t, col::SX2E1, col::SX2E2,
+                 {4, col::SX2E1,
                   [&](table::Table& r) {
-                    return field(r, "SX2B1") == journal && field(r, "SX2E1") == first &&
-                           field(r, "SX2EPI") == marker;
+                    return field(r, col::SX2B1) == journal && field(r, col::SX2E1) == first &&
+                           field(r, col::SX2EPI) == marker;
                   },
-                  [&](table::Table& r) { return field(r, "SX2B1") == journal; }});
+                  [&](table::Table& r) { return field(r, col::SX2B1) == journal; }});
 }
 
 RangeResult findRange(Runtime& rt, const RangeQuery& q) {
@@ -125,33 +127,33 @@ RangeResult findRange(Runtime& rt, const RangeQuery& q) {
   // In the order of the file's key (journal + year); the key's own text is
   // the definition's, so the ranges are picked by their fields.
   for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1)) {
-    if (t->deleted() || field(*t, "SX2B1") != rtrimBlanks(journal) ||
-        date(*t, "SX2A1").year() != year)
+    if (t->deleted() || field(*t, col::SX2B1) != rtrimBlanks(journal) ||
+        date(*t, col::SX2A1).year() != year)
       continue;
-    const std::string series = padRight(field(*t, "SX2D0"), q.series.size());
+    const std::string series = padRight(field(*t, col::SX2D0), q.series.size());
     if (series.compare(0, q.series.size(), q.series) != 0) continue;
     flag('s');
-    const Date to = date(*t, "SX2A2");
-    if (!(date(*t, "SX2A1") <= q.date && (to.empty() || q.date <= to))) continue;
+    const Date to = date(*t, col::SX2A2);
+    if (!(date(*t, col::SX2A1) <= q.date && (to.empty() || q.date <= to))) continue;
     flag('d');
     if (!q.kind) {
       out.found = true;
       return out;
     }
-    const std::string kind = field(*t, "SX2C0");
+    const std::string kind = field(*t, col::SX2C0);
     bool fits = kind == "FA" || kind == "FB";
     if (!fits) {
       MaxNumber m = maxSpecialNumber(rt);
       if (!m.message.empty()) out.message = m.message;
       fits = !m.number.empty() &&
-             between(field(*t, "SX2D1"), trimBlanks(q.special.value_or("")), m.number);
+             between(field(*t, col::SX2D1), trimBlanks(q.special.value_or("")), m.number);
     }
     if (!fits) continue;
     flag('r');
     MaxNumber m = maxInvoiceNumber(rt);
     if (!m.message.empty()) out.message = m.message;
     if (!m.number.empty() &&
-        between(field(*t, "SX2E1"), trimBlanks(q.invoice.value_or("")), m.number)) {
+        between(field(*t, col::SX2E1), trimBlanks(q.invoice.value_or("")), m.number)) {
       out.found = true;
       return out;
     }

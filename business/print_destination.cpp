@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "business/dialogs.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_vars.h"
 #include "output/jobvalue.h"
 #include "platform/term/keys.h"
@@ -42,7 +43,7 @@ std::string printDestination(Runtime& rt, ui::Toolkit& tk) {
       job && job->job().flags.find('P') != std::string::npos)
     return "IMPRIMANTA";
   auto dest = std::make_shared<Value>(Value::chr(std::string(10, ' ')));
-  auto g = ui::newGet("DEST", ui::bindValue(dest), 1, 14, "@!");
+  auto g = ui::newGet(col::DEST, ui::bindValue(dest), 1, 14, "@!");
   g->postValidate = [](ui::Get& get, bool) {
     const std::string d = trimBlanks(get.bufferValue().str());
     return ui::hValid(d == "IMPRIMANTA" || d == "ECRAN", text::kBadDestination);

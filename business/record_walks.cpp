@@ -3,6 +3,7 @@
 // Layer: business. See record_walks.h.
 #include "business/record_walks.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "entity/record/buffer.h"
@@ -41,11 +42,12 @@ std::vector<std::string> receiptsOfDocument(Runtime& rt, const std::string& kind
   const std::string wanted = rtrimBlanks(partner);
   for (Status s = t->seek(Value::chr(wanted), table::SeekMode::Soft); s.ok() && !t->eof();
        s = t->skip(1)) {
-    if (rtrimBlanks(rawField(*t, "TIPFURN") + "-" + rawField(*t, "FURNIZOR")) != wanted) break;
+    if (rtrimBlanks(rawField(*t, col::TIPFURN) + "-" + rawField(*t, col::FURNIZOR)) != wanted)
+      break;
     if (t->deleted() || t->recNo() == current) continue;
-    if (rawField(*t, "STARE").find('V') == std::string::npos) continue;
-    if (rawField(*t, "NRDOC").compare(0, nrDoc.size(), nrDoc) != 0) continue;
-    const int pos = t->fieldPos("DATADOC");
+    if (rawField(*t, col::STARE).find('V') == std::string::npos) continue;
+    if (rawField(*t, col::NRDOC).compare(0, nrDoc.size(), nrDoc) != 0) continue;
+    const int pos = t->fieldPos(col::DATADOC);
     const Date when = pos && t->get(pos).isDate() ? t->get(pos).date() : Date();
     if (date.isText()) {
       const std::string d = h_Dtoc(when, "aaaa.ll.zz");
@@ -53,7 +55,7 @@ std::vector<std::string> receiptsOfDocument(Runtime& rt, const std::string& kind
     } else if (date.isDate() && when != date.date()) {
       continue;
     }
-    out.push_back(rawField(*t, "NRTRAN"));
+    out.push_back(rawField(*t, col::NRTRAN));
   }
   return out;
 }

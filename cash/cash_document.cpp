@@ -4,6 +4,7 @@
 #include "cash/cash_document.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/station.h"
 #include "entity/document_page.h"
 #include "entity/record/run_tables.h"
@@ -30,7 +31,7 @@ int intVar(Runtime& rt, const char* name, int dflt) {
 }
 
 std::string typeKey(table::Table& inc) {
-  return text(inc, "NRJUR") + text(inc, "TIPDOC") + padRight(text(inc, "MODEL"), 1);
+  return text(inc, col::NRJUR) + text(inc, col::TIPDOC) + padRight(text(inc, col::MODEL), 1);
 }
 
 bool found(Runtime& rt, const char* alias, int order, const std::string& key) {
@@ -61,7 +62,7 @@ bool printDocument(Runtime& rt) {
   const Value dest = rt.getVar("PRT_DEST");
   const std::string destination = dest.isText() ? trimBlanks(dest.str()) : "";
   output::JobSpec spec;
-  const std::string number = trimBlanks(text(*inc, "NRDOC"));
+  const std::string number = trimBlanks(text(*inc, col::NRDOC));
   if (destination == "E") {
     spec.flags = "D";
     spec.code = "ECRAN" + trimBlanks(h_StatId());
@@ -70,7 +71,7 @@ bool printDocument(Runtime& rt) {
     spec.code = "I_" + number.substr(0, std::min<std::size_t>(6, number.size()));
   }
   spec.code = output::filterListCode(spec.code);
-  spec.name = "Document: " + trimBlanks(text(*inc, "TIPDOC")) + " " + number;
+  spec.name = "Document: " + trimBlanks(text(*inc, col::TIPDOC)) + " " + number;
   output::PrintJob job = entity::documentPrint(rt, std::move(spec));
   const std::uint32_t record = inc->recNo();
   output::OutputHost host = output::hostFromRuntime(rt);
@@ -109,13 +110,14 @@ bool printModel(Runtime& rt, const std::string& destination, const std::string& 
 }  // namespace
 
 std::string documentRefusal(Runtime& rt, table::Table& inc) {
-  const std::string number = text(inc, "NRFAC");
+  const std::string number = text(inc, col::NRFAC);
   if (!trimBlanks(number).empty()) {
-    if (text(inc, "TIPIP") == "I" && !found(rt, "fac", 5, "MVF  " + number))
+    if (text(inc, col::TIPIP) == "I" && !found(rt, "fac", 5, "MVF  " + number))
       return "Factura INEXISTENTA !";
-    if (text(inc, "TIPIP") == "P" && !found(rt, "tran", 1, number)) return "Receptie INEXISTENTA !";
+    if (text(inc, col::TIPIP) == "P" && !found(rt, "tran", 1, number))
+      return "Receptie INEXISTENTA !";
   }
-  if (text(inc, "STARE").find('X') != std::string::npos)
+  if (text(inc, col::STARE).find('X') != std::string::npos)
     return "Document inc/plata incomplet. Nu poate fi listat !";
   const std::optional<Value> type = callByName(rt, "SR_TDOC", {chr(typeKey(inc))});
   if (type && !(type->isLogical() && type->logical()))

@@ -10,6 +10,7 @@
 #include "cash/row_screens.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -192,38 +193,38 @@ std::string loadSheet(Runtime& rt, const std::string& journal, const std::string
   (void)inc->goTo(rows.front());
   for ((void)inc->skip(-1); !inc->bof() && inc->deleted(); (void)inc->skip(-1)) {
   }
-  if (inc->bof() || text(*inc, "NRJUR") != s.journal || text(*inc, "TIPIP") != "S")
+  if (inc->bof() || text(*inc, col::NRJUR) != s.journal || text(*inc, col::TIPIP) != "S")
     return kPreviousOpen;
-  s.previous = text(*inc, "NRFILA");
-  s.previousDay = date(*inc, "DATA");
-  s.openLei = num(*inc, "SUMA");
-  s.openCurrency = num(*inc, "SUMAVAL");
+  s.previous = text(*inc, col::NRFILA);
+  s.previousDay = date(*inc, col::DATA);
+  s.openLei = num(*inc, col::SUMA);
+  s.openCurrency = num(*inc, col::SUMAVAL);
   s.foreign = !trimBlanks(journalCurrency(*inc, s.journal)).empty();
   (void)inc->goTo(closing);
-  s.closingDay = date(*inc, "DATA");
+  s.closingDay = date(*inc, col::DATA);
   // The sheet's rows by date (collections and payments of a day in the
   // order they were written).
   std::vector<std::pair<Date, std::uint32_t>> byDate;
   for (const std::uint32_t at : rows) {
     (void)inc->goTo(at);
-    byDate.emplace_back(date(*inc, "DATA"), at);
+    byDate.emplace_back(date(*inc, col::DATA), at);
   }
   std::stable_sort(byDate.begin(), byDate.end());
   for (const auto& [day, at] : byDate) {
     (void)inc->goTo(at);
     SheetRow r;
-    r.kind = text(*inc, "TIPIP");
-    r.type = text(*inc, "TIPDOC");
-    r.number = text(*inc, "NRDOC");
-    r.settled = text(*inc, "NRFAC");
-    r.part = text(*inc, "TIPFACT");
-    r.explanation = text(*inc, "OBS1FAC");
-    r.partnerKind = text(*inc, "TIPPART");
-    r.partner = text(*inc, "PARTENER");
-    r.day = date(*inc, "DATA");
-    r.documentDay = date(*inc, "DATADOC");
-    r.lei = num(*inc, "SUMA");
-    r.currency = num(*inc, "SUMAVAL");
+    r.kind = text(*inc, col::TIPIP);
+    r.type = text(*inc, col::TIPDOC);
+    r.number = text(*inc, col::NRDOC);
+    r.settled = text(*inc, col::NRFAC);
+    r.part = text(*inc, col::TIPFACT);
+    r.explanation = text(*inc, col::OBS1FAC);
+    r.partnerKind = text(*inc, col::TIPPART);
+    r.partner = text(*inc, col::PARTENER);
+    r.day = date(*inc, col::DATA);
+    r.documentDay = date(*inc, col::DATADOC);
+    r.lei = num(*inc, col::SUMA);
+    r.currency = num(*inc, col::SUMAVAL);
     s.rows.push_back(std::move(r));
   }
   for (SheetRow& r : s.rows) r.partnerName = partnerName(rt, r.partnerKind, r.partner);
@@ -340,7 +341,7 @@ bool printSheet(Runtime& rt, const char* fn, const std::string& question, const 
   const Value jur = rt.getVar("X_JUR");
   const std::string journal = jur.isText() ? jur.str() : "";
   const std::optional<std::string> sheet =
-      askSheet(rt, question, inc && !inc->eof() ? text(*inc, "NRFILA") : "");
+      askSheet(rt, question, inc && !inc->eof() ? text(*inc, col::NRFILA) : "");
   if (!sheet) return false;
   SheetPrint s;
   const std::string why = loadSheet(rt, journal, *sheet, &s);

@@ -9,6 +9,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -59,14 +60,14 @@ std::string partnerNameOrUnknown(Runtime& rt, const std::string& kind, const std
 
 // The row's amount in the column of its kind.
 double byKind(table::Table& t, const char* kind, const char* field) {
-  return text(t, "TIPIP") == kind ? num(t, field) : 0;
+  return text(t, col::TIPIP) == kind ? num(t, field) : 0;
 }
 
 }  // namespace
 
 std::string vatOperationOf(Runtime& rt, table::Table& inc) {
-  const std::string kind = text(inc, "TIPIP");
-  const std::string number = text(inc, "NRFAC");
+  const std::string kind = text(inc, col::TIPIP);
+  const std::string number = text(inc, col::NRFAC);
   if (kind == "S" || trimBlanks(number).empty()) return "";
   if (kind == "I") {
     entity::TableScope scope(rt, "fac", 5);
@@ -74,51 +75,51 @@ std::string vatOperationOf(Runtime& rt, table::Table& inc) {
     if (!fac || !fac->seek(Value::chr("MVF  " + number), table::SeekMode::Exact).ok() ||
         !fac->found())
       return "???";
-    return text(*fac, "OPTVA");
+    return text(*fac, col::OPTVA);
   }
-  if (trimBlanks(text(inc, "TIPFACT")) != "F" && !trimBlanks(text(inc, "TIPFACT")).empty())
+  if (trimBlanks(text(inc, col::TIPFACT)) != "F" && !trimBlanks(text(inc, col::TIPFACT)).empty())
     return "";
   entity::TableScope scope(rt, "tran", 1);
   table::Table* tran = scope.table();
   if (!tran || !tran->seek(Value::chr(number), table::SeekMode::Exact).ok() || !tran->found())
     return "???";
-  return text(*tran, "OPTVA");
+  return text(*tran, col::OPTVA);
 }
 
 output::JobSpec cashListJob(Runtime& rt, table::Table& t, bool currency,
                             const std::string& journalName, const std::string& filter) {
   output::JobSpec spec;
-  spec.code = output::filterListCode("L_" + trimBlanks(text(t, "NRJUR")));
+  spec.code = output::filterListCode("L_" + trimBlanks(text(t, col::NRJUR)));
   spec.name = journalName;
   spec.header = {journalName};
   spec.leftOdd = spec.leftEven = 8;
   std::vector<Column> cols;
-  cols.push_back(column("Jurn.", [&t] { return Value::chr(text(t, "NRJUR")); }));
-  cols.push_back(column("Nr.fil", [&t] { return Value::chr(text(t, "NRFILA")); }));
+  cols.push_back(column("Jurn.", [&t] { return Value::chr(text(t, col::NRJUR)); }));
+  cols.push_back(column("Nr.fil", [&t] { return Value::chr(text(t, col::NRFILA)); }));
   cols.push_back(column(
-      "Data fil", [&t] { return listDate(date(t, "DATA")); }, "", 8));
-  cols.push_back(column("/", [&t] { return Value::chr(text(t, "TIPIP")); }));
-  cols.push_back(
-      column("T.doc/M", [&t] { return Value::chr(text(t, "TIPDOC") + "/" + text(t, "MODEL")); }));
+      "Data fil", [&t] { return listDate(date(t, col::DATA)); }, "", 8));
+  cols.push_back(column("/", [&t] { return Value::chr(text(t, col::TIPIP)); }));
+  cols.push_back(column(
+      "T.doc/M", [&t] { return Value::chr(text(t, col::TIPDOC) + "/" + text(t, col::MODEL)); }));
   cols.push_back(column(
       "Nr.document / data",
       [&t] {
-        return Value::chr(fitRight(trimBlanks(text(t, "NRDOC")), 20) + " " +
-                          listDate(date(t, "DATADOC")).str());
+        return Value::chr(fitRight(trimBlanks(text(t, col::NRDOC)), 20) + " " +
+                          listDate(date(t, col::DATADOC)).str());
       },
       "", 29));
   cols.push_back(column("Re/Fac  ", [&t] {
-    const std::string nr = trimBlanks(text(t, "NRFAC"));
-    return Value::chr(nr.empty() ? "" : std::string(text(t, "TIPIP") == "I" ? "F-" : "R-") + nr);
+    const std::string nr = trimBlanks(text(t, col::NRFAC));
+    return Value::chr(nr.empty() ? "" : std::string(text(t, col::TIPIP) == "I" ? "F-" : "R-") + nr);
   }));
   cols.push_back(column(
       "Partener / explicatii",
       [&rt, &t] {
-        const std::string code = text(t, "PARTENER");
+        const std::string code = text(t, col::PARTENER);
         if (trimBlanks(code).empty())
-          return Value::chr(fitRight(trimBlanks(text(t, "OBS1FAC")), 32));
-        return Value::chr(fitRight(text(t, "TIPPART") + "-" + trimBlanks(code) + "-" +
-                                       partnerNameOrUnknown(rt, text(t, "TIPPART"), code),
+          return Value::chr(fitRight(trimBlanks(text(t, col::OBS1FAC)), 32));
+        return Value::chr(fitRight(text(t, col::TIPPART) + "-" + trimBlanks(code) + "-" +
+                                       partnerNameOrUnknown(rt, text(t, col::TIPPART), code),
                                    32));
       },
       "", 32));
@@ -130,32 +131,34 @@ output::JobSpec cashListJob(Runtime& rt, table::Table& t, bool currency,
   };
   if (currency) {
     amount(
-        "Incasat val.", [&t] { return byKind(t, "I", "SUMAVAL"); }, kCurrencyPicture);
+        "Incasat val.", [&t] { return byKind(t, "I", col::SUMAVAL); }, kCurrencyPicture);
     amount(
-        "Platit val.", [&t] { return byKind(t, "P", "SUMAVAL"); }, kCurrencyPicture);
+        "Platit val.", [&t] { return byKind(t, "P", col::SUMAVAL); }, kCurrencyPicture);
     amount(
-        "Sold val.", [&t] { return byKind(t, "S", "SUMAVAL"); }, kCurrencyPicture);
-    cols.push_back(column("Mon", [&t] { return Value::chr(text(t, "MONEDA")); }));
+        "Sold val.", [&t] { return byKind(t, "S", col::SUMAVAL); }, kCurrencyPicture);
+    cols.push_back(column("Mon", [&t] { return Value::chr(text(t, col::MONEDA)); }));
     cols.push_back(column(
         "Curs",
-        [&t] { return Value::num(std::fabs(h_Div(num(t, "SUMA"), num(t, "SUMAVAL"))), 12, 4); },
+        [&t] {
+          return Value::num(std::fabs(h_Div(num(t, col::SUMA), num(t, col::SUMAVAL))), 12, 4);
+        },
         kRatePicture));
   }
   amount(
-      "Incasat lei", [&t] { return byKind(t, "I", "SUMA"); }, kLeiPicture);
+      "Incasat lei", [&t] { return byKind(t, "I", col::SUMA); }, kLeiPicture);
   amount(
-      "Platit lei", [&t] { return byKind(t, "P", "SUMA"); }, kLeiPicture);
+      "Platit lei", [&t] { return byKind(t, "P", col::SUMA); }, kLeiPicture);
   amount(
-      "Sold lei", [&t] { return byKind(t, "S", "SUMA"); }, kLeiPicture);
+      "Sold lei", [&t] { return byKind(t, "S", col::SUMA); }, kLeiPicture);
   if (!currency) {
     cols.push_back(column(
         "OpTva", [&rt, &t] { return Value::chr(vatOperationOf(rt, t)); }, "", 5));
     amount(
-        "TVA incasat", [&t] { return byKind(t, "I", "TVAIP"); }, kCurrencyPicture);
+        "TVA incasat", [&t] { return byKind(t, "I", col::TVAIP); }, kCurrencyPicture);
     amount(
-        "TVA platit", [&t] { return byKind(t, "P", "TVAIP"); }, kCurrencyPicture);
+        "TVA platit", [&t] { return byKind(t, "P", col::TVAIP); }, kCurrencyPicture);
   }
-  cols.push_back(column("St.", [&t] { return Value::chr(text(t, "STARE")); }));
+  cols.push_back(column("St.", [&t] { return Value::chr(text(t, col::STARE)); }));
   std::vector<std::optional<output::TotalCell::Kind>> totals(cols.size());
   for (std::size_t i : sums) totals[i] = output::TotalCell::Number;
   spec.titles.push_back([] { return std::optional<std::string>(""); });

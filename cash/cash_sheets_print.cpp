@@ -8,6 +8,7 @@
 #include "cash/sheet_rows.h"
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -49,7 +50,7 @@ SheetSpan spanOf(table::Table& inc, const std::string& journal, const std::strin
   s.balance = hasBalance(inc, journal, sheet);
   for (const std::uint32_t at : s.rows) {
     (void)inc.goTo(at);
-    const Date d = date(inc, "DATA");
+    const Date d = date(inc, col::DATA);
     if (s.first.empty() || d < s.first) s.first = d;
     if (d > s.last) s.last = d;
   }
@@ -63,8 +64,8 @@ std::vector<std::string> sheetsBetween(table::Table& inc, const std::string& jou
   (void)inc.setOrder(1);
   (void)inc.seek(Value::chr(journal + from), table::SeekMode::Soft);
   for (; !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") != journal) break;
-    const std::string sheet = text(inc, "NRFILA");
+    if (text(inc, col::NRJUR) != journal) break;
+    const std::string sheet = text(inc, col::NRFILA);
     if (sheet > to) break;
     if (!inc.deleted() && (out.empty() || out.back() != sheet)) out.push_back(sheet);
   }
@@ -76,7 +77,7 @@ bool sheetExists(table::Table& inc, const std::string& journal, const std::strin
   const std::string key = journal + padRight(sheet, 6);
   (void)inc.seek(Value::chr(key), table::SeekMode::Soft);
   for (; !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") + text(inc, "NRFILA") != key) return false;
+    if (text(inc, col::NRJUR) + text(inc, col::NRFILA) != key) return false;
     if (!inc.deleted()) return true;
   }
   return false;
@@ -108,20 +109,20 @@ std::string sheetRangeError(table::Table& inc, const std::string& journal, const
 SheetRange sheetRange(table::Table& inc, const std::string& journal, bool month) {
   SheetRange r;
   if (inc.eof()) return r;
-  r.from = r.to = text(inc, "NRFILA");
+  r.from = r.to = text(inc, col::NRFILA);
   if (!month) return r;
   const std::uint32_t at = inc.recNo();
   const int order = inc.order();
-  const Date d = date(inc, "DATA");
+  const Date d = date(inc, col::DATA);
   const Date start = Date::fromYmd(d.year(), d.month(), 1);
   (void)inc.setOrder(5);
   (void)inc.seek(Value::chr(dtos(start)), table::SeekMode::Soft);
   r.from.clear();
   for (; !inc.eof(); (void)inc.skip(1)) {
-    const Date x = date(inc, "DATA");
+    const Date x = date(inc, col::DATA);
     if (x.year() != d.year() || x.month() != d.month()) break;
-    if (inc.deleted() || text(inc, "NRJUR") != journal) continue;
-    const std::string sheet = text(inc, "NRFILA");
+    if (inc.deleted() || text(inc, col::NRJUR) != journal) continue;
+    const std::string sheet = text(inc, col::NRFILA);
     if (r.from.empty() || sheet < r.from) r.from = sheet;
     if (sheet > r.to) r.to = sheet;
   }
@@ -174,13 +175,13 @@ std::string renderSheet(Runtime& rt, table::Table& inc, const std::string& key,
   (void)inc.setOrder(1);
   (void)inc.goTo(s.rows.front());
   (void)inc.skip(-1);
-  if (inc.bof() || text(inc, "NRJUR") != journal || text(inc, "TIPIP") != "S") empty();
+  if (inc.bof() || text(inc, col::NRJUR) != journal || text(inc, col::TIPIP) != "S") empty();
   render({Value::chr("#INCEPUT")});
   for (const std::uint32_t at : s.rows) {
     (void)inc.goTo(at);
-    const std::string number = text(inc, "NRFAC");
+    const std::string number = text(inc, col::NRFAC);
     if (!trimBlanks(number).empty()) {
-      const bool in = text(inc, "TIPIP") == "I";
+      const bool in = text(inc, col::TIPIP) == "I";
       entity::TableScope doc(rt, in ? "fac" : "tran", in ? 5 : 1);
       table::Table* t = doc.table();
       const std::string wanted = in ? "MVF  " + number : number;
@@ -214,7 +215,7 @@ std::string sheetFormName(Runtime& rt, const std::string& journal, const std::st
   for (std::size_t len = own.size(); len >= 1; --len) {
     const std::string key = padRight(own.substr(0, len), 5) + "FILA " + padRight(model, 1);
     if (t->seek(Value::chr(key), table::SeekMode::Exact).ok() && t->found())
-      return rtrimBlanks(text(*t, "DENUM"));
+      return rtrimBlanks(text(*t, col::DENUM));
   }
   return "";
 }
@@ -227,7 +228,7 @@ bool askRange(Runtime& rt, table::Table& inc, SheetRun& run) {
   auto from = std::make_shared<Value>(Value::chr(padRight(run.from, 6)));
   auto to = std::make_shared<Value>(Value::chr(padRight(run.to, 6)));
   const std::string type = run.journal + "FILA ";
-  ui::GetRef m = ui::newGet("MODEL", ui::bindValue(model), 2, 16, "!");
+  ui::GetRef m = ui::newGet(col::MODEL, ui::bindValue(model), 2, 16, "!");
   m->postValidate = [&rt, type](ui::Get& g, bool) {
     const std::string v = g.bufferValue().str();
     if (!ui::hValid(!trimBlanks(v).empty(), "Cod model absent !")) return false;

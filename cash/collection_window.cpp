@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -145,7 +146,7 @@ std::vector<SpreadInvoice> spreadCandidates(Runtime& rt, const std::string& firm
         *why = "Firma negasita " + trimBlanks(firm) + " in firme";
         return out;
       }
-      given = {text(*f, "INITIALE"), text(*f, "COD1")};
+      given = {text(*f, col::INITIALE), text(*f, col::COD1)};
       firms[code] = given;
     }
     const std::string fiscal = trimBlanks(given.fiscal);
@@ -153,8 +154,8 @@ std::vector<SpreadInvoice> spreadCandidates(Runtime& rt, const std::string& firm
     for ((void)f->goTop(); !f->eof(); (void)f->skip(1)) {
       if (f->deleted()) continue;
       const bool all = isBlank(code);
-      if (all || (byFiscal && trimBlanks(text(*f, "COD1")) == fiscal))
-        firms[text(*f, "COD")] = {text(*f, "INITIALE"), text(*f, "COD1")};
+      if (all || (byFiscal && trimBlanks(text(*f, col::COD1)) == fiscal))
+        firms[text(*f, col::COD)] = {text(*f, col::INITIALE), text(*f, col::COD1)};
     }
   }
   entity::TableScope scope(rt, "fac", 2);
@@ -162,25 +163,25 @@ std::vector<SpreadInvoice> spreadCandidates(Runtime& rt, const std::string& firm
   if (!fac) return out;
   for ((void)fac->goTop(); !fac->eof(); (void)fac->skip(1)) {
     if (fac->deleted()) continue;
-    const Date d = date(*fac, "DATAFAC");
+    const Date d = date(*fac, col::DATAFAC);
     if (d.day > upTo.day) break;
-    const std::string state = text(*fac, "STARE");
-    if (!isBlank(text(*fac, "MONEDA")) || text(*fac, "CODL").find('F') == std::string::npos ||
+    const std::string state = text(*fac, col::STARE);
+    if (!isBlank(text(*fac, col::MONEDA)) || text(*fac, col::CODL).find('F') == std::string::npos ||
         (state.find('V') == std::string::npos && state.find('P') == std::string::npos) ||
-        trimBlanks(text(*fac, "TIPBENEF")) != "F")
+        trimBlanks(text(*fac, col::TIPBENEF)) != "F")
       continue;
-    const auto firmOf = firms.find(text(*fac, "CODBENEF"));
+    const auto firmOf = firms.find(text(*fac, col::CODBENEF));
     if (firmOf == firms.end()) continue;
     SpreadInvoice i;
     i.kind = "F";
-    i.partner = text(*fac, "CODBENEF");
+    i.partner = text(*fac, col::CODBENEF);
     i.initials = firmOf->second.initials;
     i.fiscalCode = firmOf->second.fiscal;
-    i.type = text(*fac, "TIP");
-    i.number = text(*fac, "NRFAC");
+    i.type = text(*fac, col::TIP);
+    i.number = text(*fac, col::NRFAC);
     i.date = d;
-    i.total = roundAmount(num(*fac, "VALINC") + num(*fac, "VALREV"));
-    i.paid = roundAmount(num(*fac, "VALPLA"));
+    i.total = roundAmount(num(*fac, col::VALINC) + num(*fac, col::VALREV));
+    i.paid = roundAmount(num(*fac, col::VALPLA));
     if (openAmount(i) > 0) out.push_back(i);
   }
   return out;

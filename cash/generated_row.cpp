@@ -10,6 +10,7 @@
 #include "cash/row_entity.h"
 #include "cash/sheet_numbers.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -77,10 +78,10 @@ std::optional<std::string> openingCurrency(table::Table& inc, const std::string&
   const std::string code = padRight(journal, 5);
   (void)inc.setOrder(1);
   for ((void)inc.seek(Value::chr(code), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") != code) break;
+    if (text(inc, col::NRJUR) != code) break;
     if (inc.deleted()) continue;
-    if (text(inc, "TIPIP") != "S") break;
-    return trimBlanks(text(inc, "MONEDA"));
+    if (text(inc, col::TIPIP) != "S") break;
+    return trimBlanks(text(inc, col::MONEDA));
   }
   return std::nullopt;
 }
@@ -94,12 +95,12 @@ std::uint32_t findRow(table::Table& inc, const GeneratedRow& g, bool forAdd) {
   const std::string number = trimBlanks(g.number);
   (void)inc.setOrder(3);
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRFAC") + text(inc, "TIPFACT") != key) break;
+    if (text(inc, col::NRFAC) + text(inc, col::TIPFACT) != key) break;
     if (inc.deleted()) continue;
-    const std::string j = text(inc, "NRJUR"), state = text(inc, "STARE");
+    const std::string j = text(inc, col::NRJUR), state = text(inc, col::STARE);
     if (forAdd) {
       if (j != journal || !(contains(state, 'F') || trimBlanks(state).empty())) continue;
-      if (!number.empty() && trimBlanks(text(inc, "NRDOC")) != number) continue;
+      if (!number.empty() && trimBlanks(text(inc, col::NRDOC)) != number) continue;
     } else if (j.compare(0, journal.size(), journal) != 0 || !contains(state, 'F')) {
       continue;
     }
@@ -110,19 +111,19 @@ std::uint32_t findRow(table::Table& inc, const GeneratedRow& g, bool forAdd) {
 
 // The row's values into the arguments handed back.
 void handBack(table::Table& inc, GeneratedRow& g, bool all) {
-  g.sheet = text(inc, "NRFILA");
-  g.day = date(inc, "DATA");
-  g.number = text(inc, "NRDOC");
-  g.documentDay = date(inc, "DATADOC");
-  g.amount = num(inc, "SUMA");
+  g.sheet = text(inc, col::NRFILA);
+  g.day = date(inc, col::DATA);
+  g.number = text(inc, col::NRDOC);
+  g.documentDay = date(inc, col::DATADOC);
+  g.amount = num(inc, col::SUMA);
   if (!all) return;
-  g.journal = text(inc, "NRJUR");
-  g.type = text(inc, "TIPDOC");
-  g.explanation = text(inc, "OBS1FAC");
-  g.partnerKind = text(inc, "TIPPART");
-  g.partnerCode = text(inc, "PARTENER");
-  g.partnerName = text(inc, "OBSPART");
-  g.account = text(inc, "CONTCR");
+  g.journal = text(inc, col::NRJUR);
+  g.type = text(inc, col::TIPDOC);
+  g.explanation = text(inc, col::OBS1FAC);
+  g.partnerKind = text(inc, col::TIPPART);
+  g.partnerCode = text(inc, col::PARTENER);
+  g.partnerName = text(inc, col::OBSPART);
+  g.account = text(inc, col::CONTCR);
 }
 
 // A transaction of its own when the caller has none.
@@ -162,23 +163,23 @@ Confirmed confirm(Runtime& rt, table::Table& inc, GeneratedRow& g, const std::st
     Runtime::Frame frame(rt, "INC_GETCH");
     entity::declareBuffer(rt, *incDefinition());
     auto set = [&](const char* f, Value v) { rt.setVar(std::string("INC_") + f, std::move(v)); };
-    set("NRJUR", Value::chr(padRight(g.journal, 5)));
-    set("NRFILA", Value::chr(padRight(g.sheet, 6)));
-    set("DATA", Value::date(g.day));
-    set("TIPIP", Value::chr(kind));
-    set("TIPDOC", Value::chr(padRight(g.type, 5)));
-    set("NRDOC", Value::chr(padRight(g.number, 20)));
-    set("DATADOC", Value::date(g.documentDay));
-    set("SUMA", Value::num(g.amount, 12, 2));
+    set(col::NRJUR, Value::chr(padRight(g.journal, 5)));
+    set(col::NRFILA, Value::chr(padRight(g.sheet, 6)));
+    set(col::DATA, Value::date(g.day));
+    set(col::TIPIP, Value::chr(kind));
+    set(col::TIPDOC, Value::chr(padRight(g.type, 5)));
+    set(col::NRDOC, Value::chr(padRight(g.number, 20)));
+    set(col::DATADOC, Value::date(g.documentDay));
+    set(col::SUMA, Value::num(g.amount, 12, 2));
     std::optional<Value> ok =
         callByName(rt, "INC_GETCH", {Value::logical(found != 0), Value::logical(closed)});
     c.accepted = !ok || !ok->isLogical() || ok->logical();
     auto get = [&](const char* f) { return rt.getVar(std::string("INC_") + f); };
-    if (Value v = get("NRFILA"); v.isText()) g.sheet = v.str();
-    if (Value v = get("DATA"); v.isDate()) g.day = v.date();
-    if (Value v = get("NRDOC"); v.isText()) g.number = v.str();
-    if (Value v = get("DATADOC"); v.isDate()) g.documentDay = v.date();
-    if (Value v = get("SUMA"); v.isNum()) g.amount = roundDecimal(v.num(), 2);
+    if (Value v = get(col::NRFILA); v.isText()) g.sheet = v.str();
+    if (Value v = get(col::DATA); v.isDate()) g.day = v.date();
+    if (Value v = get(col::NRDOC); v.isText()) g.number = v.str();
+    if (Value v = get(col::DATADOC); v.isDate()) g.documentDay = v.date();
+    if (Value v = get(col::SUMA); v.isNum()) g.amount = roundDecimal(v.num(), 2);
   }
   if (!c.accepted || closed) return c;
   // The form's rules again, whatever the form let through.
@@ -216,24 +217,25 @@ Status writeRow(Journal& jrn, table::Table& inc, std::uint32_t found, const Gene
     return st;
   }
   const double amount = roundDecimal(g.amount, 2);
-  bool ok = put(inc, "NRJUR", Value::chr(padRight(g.journal, 5))) &&
-            put(inc, "NRFILA", Value::chr(padRight(g.sheet, 6))) &&
-            put(inc, "DATA", Value::date(g.day)) && put(inc, "TIPIP", Value::chr(kind)) &&
-            put(inc, "TIPDOC", Value::chr(padRight(g.type, 5))) &&
-            put(inc, "MODEL", Value::chr("A")) &&
-            put(inc, "NRDOC", Value::chr(padRight(g.number, 20))) &&
-            put(inc, "DATADOC", Value::date(g.documentDay)) &&
-            put(inc, "NRFAC", Value::chr(padRight(g.settled, 6))) &&
-            put(inc, "TIPFACT", Value::chr(padRight(g.settledKind, 1))) &&
-            put(inc, "OBS1FAC", Value::chr(padRight(g.explanation, 40))) &&
-            put(inc, "TIPPART", Value::chr(padRight(g.partnerKind, 1))) &&
-            put(inc, "PARTENER", Value::chr(padRight(g.partnerCode, 7))) &&
-            put(inc, "OBSPART", Value::chr(padRight(g.partnerName, 40))) &&
-            put(inc, "CONTCR", Value::chr(padRight(g.account, 11))) &&
-            put(inc, "SUMAVAL", Value::num(0)) && put(inc, "MONEDA", Value::chr("   ")) &&
-            put(inc, "SUMA", Value::num(amount)) && put(inc, "SUMAFAC", Value::num(amount)) &&
-            put(inc, "STARE", Value::chr("VF ")) && put(inc, "UPD_ID", Value::chr(updId)) &&
-            put(inc, "NB_UPD", Value::num(found ? entity::nextCounter(num(inc, "NB_UPD")) : 0));
+  bool ok =
+      put(inc, col::NRJUR, Value::chr(padRight(g.journal, 5))) &&
+      put(inc, col::NRFILA, Value::chr(padRight(g.sheet, 6))) &&
+      put(inc, col::DATA, Value::date(g.day)) && put(inc, col::TIPIP, Value::chr(kind)) &&
+      put(inc, col::TIPDOC, Value::chr(padRight(g.type, 5))) &&
+      put(inc, col::MODEL, Value::chr("A")) &&
+      put(inc, col::NRDOC, Value::chr(padRight(g.number, 20))) &&
+      put(inc, col::DATADOC, Value::date(g.documentDay)) &&
+      put(inc, col::NRFAC, Value::chr(padRight(g.settled, 6))) &&
+      put(inc, col::TIPFACT, Value::chr(padRight(g.settledKind, 1))) &&
+      put(inc, col::OBS1FAC, Value::chr(padRight(g.explanation, 40))) &&
+      put(inc, col::TIPPART, Value::chr(padRight(g.partnerKind, 1))) &&
+      put(inc, col::PARTENER, Value::chr(padRight(g.partnerCode, 7))) &&
+      put(inc, col::OBSPART, Value::chr(padRight(g.partnerName, 40))) &&
+      put(inc, col::CONTCR, Value::chr(padRight(g.account, 11))) &&
+      put(inc, col::SUMAVAL, Value::num(0)) && put(inc, col::MONEDA, Value::chr("   ")) &&
+      put(inc, col::SUMA, Value::num(amount)) && put(inc, col::SUMAFAC, Value::num(amount)) &&
+      put(inc, col::STARE, Value::chr("VF ")) && put(inc, col::UPD_ID, Value::chr(updId)) &&
+      put(inc, col::NB_UPD, Value::num(found ? entity::nextCounter(num(inc, col::NB_UPD)) : 0));
   if (!ok) return Status(StatusCode::Invalid, inc.path());
   return inc.flush();
 }
@@ -287,16 +289,16 @@ std::optional<bool> addGenerated(Runtime& rt, GeneratedRow& g) {
   bool closed = false;
   if (found) {
     (void)inc.goTo(found);
-    kind = text(inc, "TIPIP");
-    const std::string journal = text(inc, "NRJUR"), sheet = text(inc, "NRFILA");
+    kind = text(inc, col::TIPIP);
+    const std::string journal = text(inc, col::NRJUR), sheet = text(inc, col::NRFILA);
     closed = sheetClosed(inc, journal, sheet);
     (void)inc.goTo(found);
     // 6. A closed sheet, a row generated and validated already.
-    if (closed && num(inc, "SUMA") != given) {
+    if (closed && num(inc, col::SUMA) != given) {
       g.message = closedText(journal, sheet);
       return false;
     }
-    const std::string state = text(inc, "STARE");
+    const std::string state = text(inc, col::STARE);
     if (contains(state, 'F') && contains(state, 'V')) {
       g.message = "exista deja inreg. generata: " + trimBlanks(journal) + "/" + trimBlanks(sheet);
       return false;
@@ -388,14 +390,14 @@ bool cancelGenerated(Runtime& rt, GeneratedRow& g) {
   const std::uint32_t found = findRow(inc, asked, false);
   if (!found) return true;
   (void)inc.goTo(found);
-  const std::string journal = text(inc, "NRJUR"), sheet = text(inc, "NRFILA");
+  const std::string journal = text(inc, col::NRJUR), sheet = text(inc, col::NRFILA);
   const bool closed = sheetClosed(inc, journal, sheet);
   (void)inc.goTo(found);
   if (closed) {
     g.message = closedText(journal, sheet);
     return false;
   }
-  if (!contains(text(inc, "STARE"), 'V')) {
+  if (!contains(text(inc, col::STARE), 'V')) {
     g.message = "inregistrare nevalidata";
     return false;
   }
@@ -407,11 +409,11 @@ bool cancelGenerated(Runtime& rt, GeneratedRow& g) {
   rundata::sayWarning(rt, kUpdating, 0.01);
   handBack(inc, g, true);
   tx.journal().write(inc, "inc", found, 'E');
-  std::string state = text(inc, "STARE");
+  std::string state = text(inc, col::STARE);
   state.erase(state.find('V'), 1);
-  const bool ok = put(inc, "STARE", Value::chr(padRight(state, 3))) &&
-                  put(inc, "SUMA", Value::num(0)) && put(inc, "SUMAFAC", Value::num(0)) &&
-                  put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD"))));
+  const bool ok = put(inc, col::STARE, Value::chr(padRight(state, 3))) &&
+                  put(inc, col::SUMA, Value::num(0)) && put(inc, col::SUMAFAC, Value::num(0)) &&
+                  put(inc, col::NB_UPD, Value::num(entity::nextCounter(num(inc, col::NB_UPD))));
   const Status st = ok ? inc.flush() : Status(StatusCode::Invalid, inc.path());
   if (!st.ok()) {
     g.message = diskFullOr(st, kWriteFailed);

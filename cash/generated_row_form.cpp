@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cash/sheet_numbers.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "platform/value/text.h"
@@ -46,17 +47,17 @@ bool inMonth(Runtime& rt, const Value& v) {
 bool incGetch(Runtime& rt, bool found, bool closed) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return true;
-  const std::string journal = bufText(rt, "NRJUR"), kind = bufText(rt, "TIPIP");
+  const std::string journal = bufText(rt, col::NRJUR), kind = bufText(rt, col::TIPIP);
   std::string name;
   (void)rundata::lookUp(rt, "tjur", padRight(journal, 5),
-                        [&](table::Table& t) { name = rtrimBlanks(rundata::text(t, "DENUM")); });
+                        [&](table::Table& t) { name = rtrimBlanks(rundata::text(t, col::DENUM)); });
   const std::string title =
       std::string(kind == "I" ? "INCASARE IN NUMERAR" : "PLATA IN NUMERAR") + " / " + name;
-  ui::GetRef sheet = field(rt, "NRFILA", 1, 12, "@!");
-  ui::GetRef day = field(rt, "DATA", 1, 26, "");
-  ui::GetRef number = field(rt, "NRDOC", 3, 12, "@!");
-  ui::GetRef docDay = field(rt, "DATADOC", 3, 40, "");
-  ui::GetRef amount = field(rt, "SUMA", 5, 17, "999999999999.99");
+  ui::GetRef sheet = field(rt, col::NRFILA, 1, 12, "@!");
+  ui::GetRef day = field(rt, col::DATA, 1, 26, "");
+  ui::GetRef number = field(rt, col::NRDOC, 3, 12, "@!");
+  ui::GetRef docDay = field(rt, col::DATADOC, 3, 40, "");
+  ui::GetRef amount = field(rt, col::SUMA, 5, 17, "999999999999.99");
   Runtime* r = &rt;
   sheet->postValidate = [r, journal](ui::Get& g, bool) {
     const Value v = g.varGet();
@@ -80,18 +81,18 @@ bool incGetch(Runtime& rt, bool found, bool closed) {
       return d.isDate() ? d.date() : Date{};
     };
     NumberCheck c{.journal = padRight(journal, 5),
-                  .sheet = padRight(bufText(*r, "NRFILA"), 6),
+                  .sheet = padRight(bufText(*r, col::NRFILA), 6),
                   .kind = kind,
-                  .type = padRight(bufText(*r, "TIPDOC"), 5),
+                  .type = padRight(bufText(*r, col::TIPDOC), 5),
                   .number = padRight(n, 20),
-                  .day = date("DATA"),
-                  .documentDay = date("DATADOC"),
+                  .day = date(col::DATA),
+                  .documentDay = date(col::DATADOC),
                   .add = !found};
     return ui::hValid(!numberTaken(*inc, c), "Numar document existent !");
   };
   // Filled fields are valid; a new row's empty sheet makes sheet and date
   // mandatory.
-  const bool noSheet = trimBlanks(bufText(rt, "NRFILA")).empty();
+  const bool noSheet = trimBlanks(bufText(rt, col::NRFILA)).empty();
   for (const ui::GetRef& g : {sheet, day, number, docDay, amount}) g->cargo.status = ui::kGetValid;
   if (noSheet && !found)
     for (const ui::GetRef& g : {sheet, day}) g->cargo.status = ui::kGetUnfilled;
@@ -101,7 +102,7 @@ bool incGetch(Runtime& rt, bool found, bool closed) {
     if (closed)
       for (const ui::GetRef& g : {sheet, day, amount}) g->cargo.status = ui::kGetLocked;
   }
-  const std::string s = bufText(rt, "NRFILA"), n = bufText(rt, "NRDOC");
+  const std::string s = bufText(rt, col::NRFILA), n = bufText(rt, col::NRDOC);
   const Value dd = rt.getVar("INC_DATADOC");
   const int start = trimBlanks(s).empty()                                         ? 1
                     : trimBlanks(n).empty() || n.find("...") != std::string::npos ? 3
@@ -113,7 +114,7 @@ bool incGetch(Runtime& rt, bool found, bool closed) {
       sheet,
       ui::sayItem(1, 20, "Data:"),
       day,
-      ui::sayItem(2, 1, "DOCUMENT: " + bufText(rt, "TIPDOC")),
+      ui::sayItem(2, 1, "DOCUMENT: " + bufText(rt, col::TIPDOC)),
       ui::sayItem(3, 1, "Nr.docum.:"),
       number,
       ui::sayItem(3, 34, "Data:"),

@@ -8,6 +8,7 @@
 
 #include "cash/row_screens.h"
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -59,11 +60,11 @@ std::vector<JournalType> journalTypes(Runtime& rt) {
   const Value applCode = rt.getVar("H_APPLCODE");
   const std::string letter =
       applCode.isText() && !applCode.str().empty() ? applCode.str().substr(0, 1) : "M";
-  const int aplic = tjur->fieldPos("APLIC");
+  const int aplic = tjur->fieldPos(col::APLIC);
   for ((void)tjur->goTop(); !tjur->eof(); (void)tjur->skip(1)) {
     if (tjur->deleted()) continue;
     if (aplic && tjur->get(aplic).str().find(letter) == std::string::npos) continue;
-    out.push_back({text(*tjur, "NRJUR"), rtrimBlanks(text(*tjur, "DENUM"))});
+    out.push_back({text(*tjur, col::NRJUR), rtrimBlanks(text(*tjur, col::DENUM))});
   }
   return out;
 }
@@ -86,7 +87,7 @@ bool hasRows(table::Table& inc, const std::string& prefix) {
   (void)inc.setOrder(1);
   (void)inc.seek(Value::chr(prefix), table::SeekMode::Soft);
   for (; !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR").compare(0, prefix.size(), prefix) != 0) return false;
+    if (text(inc, col::NRJUR).compare(0, prefix.size(), prefix) != 0) return false;
     if (!inc.deleted()) return true;
   }
   return false;
@@ -179,22 +180,22 @@ void balanceAt(table::Table& inc, Date at, JournalBalance& j, std::string* damag
     (void)inc.skip(-1);
   bool balance = false;
   for (; !inc.bof() && !inc.eof(); (void)inc.skip(-1)) {
-    if (date(inc, "DATA") > at) {
+    if (date(inc, col::DATA) > at) {
       *damaged = "*** Indecsii fisierului inc distrusi !";
       return;
     }
-    if (inc.deleted() || text(inc, "NRJUR") != j.code) continue;
-    if (text(inc, "TIPIP") == "S") {
-      j.sheet = text(inc, "NRFILA");
-      j.day = date(inc, "DATA");
-      j.currency = text(inc, "MONEDA");
-      j.currencyBalance = num(inc, "SUMAVAL");
-      j.lei = num(inc, "SUMA");
+    if (inc.deleted() || text(inc, col::NRJUR) != j.code) continue;
+    if (text(inc, col::TIPIP) == "S") {
+      j.sheet = text(inc, col::NRFILA);
+      j.day = date(inc, col::DATA);
+      j.currency = text(inc, col::MONEDA);
+      j.currencyBalance = num(inc, col::SUMAVAL);
+      j.lei = num(inc, col::SUMA);
       balance = true;
       break;
     }
-    if (j.after.empty() && text(inc, "STARE").find('V') != std::string::npos)
-      j.after = date(inc, "DATA");
+    if (j.after.empty() && text(inc, col::STARE).find('V') != std::string::npos)
+      j.after = date(inc, col::DATA);
   }
   (void)balance;
 }
@@ -370,7 +371,7 @@ std::optional<Date> askDate(Runtime& rt) {
   if (!tk) return v->date();
   auto w = ui::newGetWindow(
       *tk, "", 9, 24, 11, 56, std::string("SOLDURI JURNALE"), Value(),
-      {ui::sayItem(1, 2, "La data:"), ui::newGet("DATA", ui::bindValue(v), 1, 11)});
+      {ui::sayItem(1, 2, "La data:"), ui::newGet(col::DATA, ui::bindValue(v), 1, 11)});
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical() || !v->isDate() || v->date().empty()) return std::nullopt;
   return v->date();

@@ -15,6 +15,7 @@
 #include "cash/row_defaults.h"
 #include "cash/row_entity.h"
 #include "cash/sheet_numbers.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "entity/record/run_tables.h"
@@ -58,7 +59,7 @@ void registerDefaults(Registry& reg, const entity::EntityRef& def) {
     const std::string kind = textArg(a[0]);
     std::string type = textArg(a[1]);
     std::string model = textArg(a[2]);
-    if (type.empty()) type = bufferText(rt, "TIPDOC");
+    if (type.empty()) type = bufferText(rt, col::TIPDOC);
     if (model.empty()) model = "A";
     const std::uint32_t current = inc->eof() ? 0 : inc->recNo();
     fillBuffer(rt, proposeRow(rt, *inc, browsedJournal(rt), kind, type, model, current));
@@ -94,11 +95,11 @@ void registerSheets(Registry& reg) {
         const std::string key = textArg(a[1]);
         c.type = key.substr(0, std::min<std::size_t>(5, key.size()));
         c.number = key.size() > 5 ? key.substr(5) : "";
-        c.journal = bufferText(rt, "NRJUR");
-        c.sheet = bufferText(rt, "NRFILA");
-        c.kind = bufferText(rt, "TIPIP");
-        c.day = bufferDate(rt, "DATA");
-        c.documentDay = bufferDate(rt, "DATADOC");
+        c.journal = bufferText(rt, col::NRJUR);
+        c.sheet = bufferText(rt, col::NRFILA);
+        c.kind = bufferText(rt, col::TIPIP);
+        c.day = bufferDate(rt, col::DATA);
+        c.documentDay = bufferDate(rt, col::DATADOC);
         c.self = c.add || inc->eof() ? 0 : inc->recNo();
         return Value::logical(!numberTaken(*inc, c));
       },

@@ -14,6 +14,7 @@
 #include "cash/row_operations.h"
 #include "cash/row_screens.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -129,27 +130,27 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
         auto var = [&rt](const char* f) {
           return screenTextArg(rt.getVar(std::string("INC_") + f));
         };
-        const std::string partner = var("PARTENER").find_first_not_of(' ') == std::string::npos
+        const std::string partner = var(col::PARTENER).find_first_not_of(' ') == std::string::npos
                                         ? ""
-                                        : var("TIPPART") + var("PARTENER");
+                                        : var(col::TIPPART) + var(col::PARTENER);
         std::vector<Value> args{a[0], a[1], a[2],
                                 Value::logical(!a[3].isLogical() || a[3].logical())};
-        if (var("TIPIP") == "I") {
+        if (var(col::TIPIP) == "I") {
           std::optional<Value> r;
           if (var("FL").find('T') != std::string::npos)
-            r = callByName(rt, "HLP_FACTVAI", {Value::chr(var("NRFAC"))});
+            r = callByName(rt, "HLP_FACTVAI", {Value::chr(var(col::NRFAC))});
           else if (!partner.empty())
             r = callByName(rt, "HLP_FACNEIN",
-                           {a[0], a[1], a[2], Value::chr(var("TIPPART")),
-                            Value::chr(trimBlanks(var("PARTENER"))), args[3]});
+                           {a[0], a[1], a[2], Value::chr(var(col::TIPPART)),
+                            Value::chr(trimBlanks(var(col::PARTENER))), args[3]});
           else
             r = callByName(rt, "HLP_FAC",
                            {a[0], a[1], a[2], args[3], Value::chr("MVF"), Value::chr(""),
-                            Value::chr(""), Value::chr(var("MONEDA")), Value::chr("")});
+                            Value::chr(""), Value::chr(var(col::MONEDA)), Value::chr("")});
           return r ? *r : Value::logical(false);
         }
-        args.push_back(Value::chr(var("TIPFACT")));
-        args.push_back(Value::chr(var("MONEDA")));
+        args.push_back(Value::chr(var(col::TIPFACT)));
+        args.push_back(Value::chr(var(col::MONEDA)));
         args.push_back(Value::chr(partner));
         args.push_back(Value::logical(false));
         const std::optional<Value> r = callByName(rt, "HLP_TRAN", args);

@@ -16,6 +16,7 @@
 #include "cash/row_validation.h"
 #include "cash/settled_document_check.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/shutdown.h"
 #include "entity/record/run_tables.h"
@@ -103,8 +104,8 @@ void registerRun(Registry& reg) {
       "INC_INITIALIZARE",
       +[](Runtime& rt, Args&) {
         auto buf = [&](const char* f) { return validTextArg(rt.getVar(std::string("INC_") + f)); };
-        const std::string key =
-            padRight(buf("NRJUR"), 5) + padRight(buf("TIPDOC"), 5) + padRight(buf("MODEL"), 1);
+        const std::string key = padRight(buf(col::NRJUR), 5) + padRight(buf(col::TIPDOC), 5) +
+                                padRight(buf(col::MODEL), 1);
         if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
           rundata::sayError(rt, "Tip document inexistent ! Validare/anulare interzisa");
           return Value::logical(false);

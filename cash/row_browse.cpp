@@ -7,6 +7,7 @@
 
 #include "cash/sheet_rows.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "entity/browse_window_set.h"
 #include "entity/journal_choice.h"
@@ -52,44 +53,44 @@ entity::BrowseColumn day(const std::string& heading, const char* name, const cha
 
 std::vector<entity::BrowseColumn> columns() {
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kJur] = fieldColumn("Jurn.", "NRJUR");
-  c[kSheet] = fieldColumn("Nr.fil", "NRFILA");
-  c[kSheetDate] = day(" Data fil ", "DATA", "yyyy.mm.dd");
-  c[kKind] = fieldColumn("/", "TIPIP");
+  c[kJur] = fieldColumn("Jurn.", col::NRJUR);
+  c[kSheet] = fieldColumn("Nr.fil", col::NRFILA);
+  c[kSheetDate] = day(" Data fil ", col::DATA, "yyyy.mm.dd");
+  c[kKind] = fieldColumn("/", col::TIPIP);
   c[kKind].helpRun =
       letterHelp("", {"/ - Incasare sau plata", "I - Incasare", "P - Plata", "S - Sold"});
   // "/" (the list's first entry) keeps collections and payments, the rows
   // that are not sheet balances; any other filter is the plain letter.
   c[kKind].matches = [](Runtime&, table::Table& t, const std::string& filter) {
-    const std::string kind = text(t, "TIPIP");
+    const std::string kind = text(t, col::TIPIP);
     if (filter == "/") return kind == "I" || kind == "P";
     return ui::hFcar(Value::chr(kind), filter);
   };
-  c[kType] = fieldColumn("T.doc", "TIPDOC");
-  c[kModel] = fieldColumn("M", "MODEL");
-  c[kNumber] = cutColumn("    Nr.document   ", "NRDOC", 18);
+  c[kType] = fieldColumn("T.doc", col::TIPDOC);
+  c[kModel] = fieldColumn("M", col::MODEL);
+  c[kNumber] = cutColumn("    Nr.document   ", col::NRDOC, 18);
   c[kNumber].substring = true;
-  c[kDocDate] = day("Data doc", "DATADOC", "yy.mm.dd");
-  c[kOrder] = fieldColumn("Nr.comanda", "NRCMD");
+  c[kDocDate] = day("Data doc", col::DATADOC, "yy.mm.dd");
+  c[kOrder] = fieldColumn("Nr.comanda", col::NRCMD);
   c[kOrder].substring = true;
-  c[kSettled] = fieldColumn("Re/Fac", "NRFAC", 3);
+  c[kSettled] = fieldColumn("Re/Fac", col::NRFAC, 3);
   c[kSettled].helpRun =
       letterHelp("Tip factura", {"F - furnizor  ", "V - vama      ", "C - cheltuieli"});
-  c[kObs1] = cutColumn("     Explicatii rind 1     ", "OBS1FAC", 27);
+  c[kObs1] = cutColumn("     Explicatii rind 1     ", col::OBS1FAC, 27);
   c[kObs1].substring = true;
-  c[kObs2] = cutColumn("     Explicatii rind 2     ", "OBS2FAC", 27);
+  c[kObs2] = cutColumn("     Explicatii rind 2     ", col::OBS2FAC, 27);
   c[kObs2].substring = true;
-  c[kPartner] = entity::partnerColumn("Partener ", "TIPPART", "PARTENER", 4, "!-!!!!!!!");
-  c[kPartnerObs] = cutColumn("      Explicatii        ", "OBSPART", 24);
+  c[kPartner] = entity::partnerColumn("Partener ", col::TIPPART, col::PARTENER, 4, "!-!!!!!!!");
+  c[kPartnerObs] = cutColumn("      Explicatii        ", col::OBSPART, 24);
   c[kPartnerObs].substring = true;
-  c[kCurAmount] = amount(" Suma valuta", "SUMAVAL");
-  c[kCurrency] = fieldColumn("Mon", "MONEDA");
-  c[kLei] = amount("  Suma lei  ", "SUMA");
-  c[kVatDue] = amount(" TVA exig.  ", "TVAIP");
-  c[kAccount] = fieldColumn("Cont coresp", "CONTCR");
-  c[kCentre] = cutColumn("  Centru   ", "CENTDOC", 11);
+  c[kCurAmount] = amount(" Suma valuta", col::SUMAVAL);
+  c[kCurrency] = fieldColumn("Mon", col::MONEDA);
+  c[kLei] = amount("  Suma lei  ", col::SUMA);
+  c[kVatDue] = amount(" TVA exig.  ", col::TVAIP);
+  c[kAccount] = fieldColumn("Cont coresp", col::CONTCR);
+  c[kCentre] = cutColumn("  Centru   ", col::CENTDOC, 11);
   c[kCentre].substring = true;
-  c[kState] = cutColumn("St.", "STARE", 3);
+  c[kState] = cutColumn("St.", col::STARE, 3);
   c[kState].helpRun =
       letterHelp("", {"V - validat                     ", "  - nevalidat                   ",
                       "F - generat din factura/receptie"});
@@ -129,7 +130,7 @@ table::Table* currentRow(Runtime& rt) {
 // The print of the current row; a balance row has none (a beep).
 bool printRow(Runtime& rt) {
   table::Table* t = currentRow(rt);
-  if (!t || text(*t, "TIPIP") == "S") return false;
+  if (!t || text(*t, col::TIPIP) == "S") return false;
   return currentRow(rt) && callByName(rt, "INC_PMODEL", {Value::chr("P")});
 }
 

@@ -8,6 +8,7 @@
 
 #include "cash/row_arithmetic.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/number_text.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
@@ -32,7 +33,7 @@ std::string yearSheet(Date day, int sequence) {
 bool sheetExists(table::Table& inc, const std::string& journal, const std::string& sheet) {
   const std::string key = padRight(journal, 5) + padRight(sheet, 6);
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") + text(inc, "NRFILA") != key) return false;
+    if (text(inc, col::NRJUR) + text(inc, col::NRFILA) != key) return false;
     if (!inc.deleted()) return true;
   }
   return false;
@@ -40,8 +41,8 @@ bool sheetExists(table::Table& inc, const std::string& journal, const std::strin
 
 // The sheet after a balance row (the row inc stands on) and the later date.
 void afterBalance(table::Table& inc, Date today, RowDefaults& d) {
-  d.sheet = padRight(h_IncNrDoc(text(inc, "NRFILA")), 6);
-  d.day = std::max(today, date(inc, "DATA"));
+  d.sheet = padRight(h_IncNrDoc(text(inc, col::NRFILA)), 6);
+  d.day = std::max(today, date(inc, col::DATA));
 }
 
 void proposeSheet(table::Table& inc, Date today, std::uint32_t current, RowDefaults& d) {
@@ -52,29 +53,29 @@ void proposeSheet(table::Table& inc, Date today, std::uint32_t current, RowDefau
     (void)inc.goBottom();
   else
     (void)inc.skip(-1);
-  while (!inc.bof() && !inc.eof() && text(inc, "NRJUR") == code && inc.deleted())
+  while (!inc.bof() && !inc.eof() && text(inc, col::NRJUR) == code && inc.deleted())
     (void)inc.skip(-1);
-  if (inc.bof() || inc.eof() || text(inc, "NRJUR") != code) {
+  if (inc.bof() || inc.eof() || text(inc, col::NRJUR) != code) {
     d.day = today;
     d.sheet = yearSheet(today, 1);
     return;
   }
-  if (text(inc, "TIPIP") == "S") {
+  if (text(inc, col::TIPIP) == "S") {
     afterBalance(inc, today, d);
     const std::string proposed = d.sheet;
     if (sheetExists(inc, d.journal, proposed)) d.sheet = std::string(6, ' ');
     return;
   }
-  const std::string lastSheet = text(inc, "NRFILA");
-  const Date lastDay = date(inc, "DATA");
-  for (; !inc.bof() && !inc.eof() && text(inc, "NRJUR") == code; (void)inc.skip(-1)) {
+  const std::string lastSheet = text(inc, col::NRFILA);
+  const Date lastDay = date(inc, col::DATA);
+  for (; !inc.bof() && !inc.eof() && text(inc, col::NRJUR) == code; (void)inc.skip(-1)) {
     if (inc.deleted()) continue;
     if (inc.recNo() == current) {
-      d.sheet = text(inc, "NRFILA");
-      d.day = date(inc, "DATA");
+      d.sheet = text(inc, col::NRFILA);
+      d.day = date(inc, col::DATA);
       return;
     }
-    if (text(inc, "TIPIP") == "S") {
+    if (text(inc, col::TIPIP) == "S") {
       afterBalance(inc, today, d);
       return;
     }
@@ -93,9 +94,9 @@ std::string proposeNumber(table::Table& inc, const RowDefaults& d, Date today) {
   std::string last;
   bool any = false;
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft);
-       !inc.eof() && text(inc, "NRJUR") + text(inc, "TIPDOC") == key; (void)inc.skip(1))
+       !inc.eof() && text(inc, col::NRJUR) + text(inc, col::TIPDOC) == key; (void)inc.skip(1))
     if (!inc.deleted()) {
-      last = text(inc, "NRDOC");
+      last = text(inc, col::NRDOC);
       any = true;
     }
   std::string number = any ? h_IncNrDoc(dropSubRow(last)) : yearSheet(today, 1);
@@ -103,7 +104,7 @@ std::string proposeNumber(table::Table& inc, const RowDefaults& d, Date today) {
   (void)inc.setOrder(2);
   const std::string used = padRight(d.type, 5) + number;
   for ((void)inc.seek(Value::chr(used), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "TIPDOC") + text(inc, "NRDOC") != used) break;
+    if (text(inc, col::TIPDOC) + text(inc, col::NRDOC) != used) break;
     if (!inc.deleted()) return std::string(20, ' ');
   }
   return number;
@@ -158,31 +159,32 @@ void fillBuffer(Runtime& rt, const RowDefaults& d) {
   auto set = [&rt](const char* field, Value v) { rt.setVar(std::string("INC_") + field, v); };
   auto blanks = [](int n) { return Value::chr(std::string(static_cast<std::size_t>(n), ' ')); };
   auto zero = [] { return Value::num(0, 12, 2); };
-  set("NRJUR", Value::chr(d.journal));
-  set("NRFILA", Value::chr(padRight(d.sheet, 6)));
-  set("DATA", Value::date(d.day));
-  set("TIPIP", Value::chr(d.kind));
-  set("TIPDOC", Value::chr(d.type));
-  set("MODEL", Value::chr(d.model));
-  set("NRDOC", Value::chr(padRight(d.number, 20)));
-  set("DATADOC", Value::date(d.documentDay));
-  set("NRFAC", blanks(6));
-  set("TIPFACT", Value::chr(d.kind == "P" ? "F" : " "));
-  set("CENTDOC", blanks(11));
-  set("OBS1FAC", d.balance ? Value::chr(std::string(40, '-')) : blanks(40));
-  set("OBS2FAC", blanks(40));
-  set("TIPPART", blanks(1));
-  set("PARTENER", blanks(7));
-  set("OBSPART", d.balance ? Value::chr(std::string(40, '-')) : blanks(40));
-  for (const char* f : {"SUMAVAL", "SUMA", "SUMAFAC", "SUMAREV", "SUMAREV2", "SUMAPRV2", "TVAIP"})
+  set(col::NRJUR, Value::chr(d.journal));
+  set(col::NRFILA, Value::chr(padRight(d.sheet, 6)));
+  set(col::DATA, Value::date(d.day));
+  set(col::TIPIP, Value::chr(d.kind));
+  set(col::TIPDOC, Value::chr(d.type));
+  set(col::MODEL, Value::chr(d.model));
+  set(col::NRDOC, Value::chr(padRight(d.number, 20)));
+  set(col::DATADOC, Value::date(d.documentDay));
+  set(col::NRFAC, blanks(6));
+  set(col::TIPFACT, Value::chr(d.kind == "P" ? "F" : " "));
+  set(col::CENTDOC, blanks(11));
+  set(col::OBS1FAC, d.balance ? Value::chr(std::string(40, '-')) : blanks(40));
+  set(col::OBS2FAC, blanks(40));
+  set(col::TIPPART, blanks(1));
+  set(col::PARTENER, blanks(7));
+  set(col::OBSPART, d.balance ? Value::chr(std::string(40, '-')) : blanks(40));
+  for (const char* f : {col::SUMAVAL, col::SUMA, col::SUMAFAC, col::SUMAREV, col::SUMAREV2,
+                        col::SUMAPRV2, col::TVAIP})
     set(f, zero());
-  set("MONEDA", Value::chr(d.currency));
-  set("STARE", blanks(3));
-  set("CODL", blanks(10));
-  set("CONTCR", blanks(11));
-  set("NB_UPD", Value::num(0, 3, 0));
+  set(col::MONEDA, Value::chr(d.currency));
+  set(col::STARE, blanks(3));
+  set(col::CODL, blanks(10));
+  set(col::CONTCR, blanks(11));
+  set(col::NB_UPD, Value::num(0, 3, 0));
   set("FL", Value::chr(d.flags));
-  set("CURS", Value::num(d.rate, 12, 6));
+  set(col::CURS, Value::num(d.rate, 12, 6));
 }
 
 }  // namespace qv::cash

@@ -2,6 +2,7 @@
 //
 // Layer: cash.
 #include "cash/row_entity.h"
+#include "core/columns/columns.h"
 
 namespace qv::cash {
 
@@ -15,9 +16,9 @@ entity::EntityRef incDefinition() {
   d->alias = "inc";
   d->title = "Incasari si plati";
   d->prefix = "INC";
-  d->keyField = "NRJUR";
+  d->keyField = col::NRJUR;
   d->keyOrder = 1;
-  d->nameField = "NRDOC";
+  d->nameField = col::NRDOC;
   d->formTitle = "INCASARE";
   d->noun = "incasare/plata";
   d->opens = {"tjur", "tdoc", "dict", "cf", "stat"};

@@ -11,6 +11,7 @@
 #include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
@@ -156,8 +157,8 @@ std::string firstKind(Runtime& rt, const std::string& journal) {
   if (!inc) return "";
   for ((void)inc->seek(Value::chr(journal), table::SeekMode::Soft); !inc->eof();
        (void)inc->skip(1)) {
-    if (text(*inc, "NRJUR") != journal) return "";
-    if (!inc->deleted()) return text(*inc, "TIPIP");
+    if (text(*inc, col::NRJUR) != journal) return "";
+    if (!inc->deleted()) return text(*inc, col::TIPIP);
   }
   return "";
 }
@@ -181,7 +182,7 @@ JournalRow journalRow(Runtime& rt, const std::string& code) {
   j.lastLevel = true;
   for ((void)tjur->seek(Value::chr(prefix), table::SeekMode::Soft); !tjur->eof();
        (void)tjur->skip(1)) {
-    const std::string c = text(*tjur, "NRJUR");
+    const std::string c = text(*tjur, col::NRJUR);
     if (c.compare(0, prefix.size(), prefix) != 0) break;
     if (tjur->deleted()) continue;
     if (c == code)
@@ -194,7 +195,7 @@ JournalRow journalRow(Runtime& rt, const std::string& code) {
 
 double rateOf(Runtime& rt, const std::string& currency, Date d) {
   if (trimBlanks(currency).empty()) return 0;
-  const char* fn = trimBlanks(str(rt, "TIPDOC")) == "REEV" ? "VF_CSCHREV" : "VF_CSCHD";
+  const char* fn = trimBlanks(str(rt, col::TIPDOC)) == "REEV" ? "VF_CSCHREV" : "VF_CSCHD";
   std::optional<Value> r = callByName(rt, fn, {Value::chr(currency), Value::date(d)});
   return r && r->isNum() ? r->num() : 0;
 }
@@ -202,7 +203,8 @@ double rateOf(Runtime& rt, const std::string& currency, Date d) {
 // INC_CALCSUMA: lei = currency x rate on a currency row not validated.
 void leiFromCurrency(Runtime& rt) {
   if (!foreign(rt) || validated(rt)) return;
-  set(rt, "SUMA", Value::num(roundDecimal(number(rt, "SUMAVAL") * number(rt, "CURS"), 2), 12, 2));
+  set(rt, col::SUMA,
+      Value::num(roundDecimal(number(rt, col::SUMAVAL) * number(rt, col::CURS), 2), 12, 2));
 }
 
 // With flag "=" on an add: the explanations of the partner's latest row of
@@ -211,17 +213,17 @@ void copyExplanations(Runtime& rt) {
   entity::TableScope scope(rt, "inc", 4);
   table::Table* inc = scope.table();
   if (!inc) return;
-  const std::string key = str(rt, "TIPPART") + "-" + str(rt, "PARTENER");
+  const std::string key = str(rt, col::TIPPART) + "-" + str(rt, col::PARTENER);
   (void)inc->seek(Value::chr(key + "~"), table::SeekMode::Soft);
   if (inc->eof())
     (void)inc->goBottom();
   else
     (void)inc->skip(-1);
   for (; !inc->bof() && !inc->eof(); (void)inc->skip(-1)) {
-    if (text(*inc, "TIPPART") + "-" + text(*inc, "PARTENER") != key) return;
-    if (inc->deleted() || text(*inc, "TIPDOC") != str(rt, "TIPDOC")) continue;
-    set(rt, "OBS1FAC", Value::chr(text(*inc, "OBS1FAC")));
-    set(rt, "OBS2FAC", Value::chr(text(*inc, "OBS2FAC")));
+    if (text(*inc, col::TIPPART) + "-" + text(*inc, col::PARTENER) != key) return;
+    if (inc->deleted() || text(*inc, col::TIPDOC) != str(rt, col::TIPDOC)) continue;
+    set(rt, col::OBS1FAC, Value::chr(text(*inc, col::OBS1FAC)));
+    set(rt, col::OBS2FAC, Value::chr(text(*inc, col::OBS2FAC)));
     return;
   }
 }
@@ -233,9 +235,9 @@ std::string dateRule(Runtime& rt, const Value& v) {
   if (std::optional<Value> ok = callByName(rt, "VALIDLUNA", {v}); ok && !yes(ok))
     return entity::kNotInWorkingMonth;
   // INC_CALCCURS: the day's rate on a row not validated.
-  if (!validated(rt) && v.date() != day(rt, "DATA")) {
-    set(rt, "DATA", v);
-    set(rt, "CURS", Value::num(rateOf(rt, str(rt, "MONEDA"), v.date()), 12, 6));
+  if (!validated(rt) && v.date() != day(rt, col::DATA)) {
+    set(rt, col::DATA, v);
+    set(rt, col::CURS, Value::num(rateOf(rt, str(rt, col::MONEDA), v.date()), 12, 6));
     leiFromCurrency(rt);
   }
   return "";
@@ -254,7 +256,7 @@ std::string partnerRule(Runtime& rt, const Value& v, const FormMode& m) {
   const std::string why = partnerError(rt, v.isText() ? v.str() : "");
   if (!why.empty()) return why;
   if (m.op == 'A' && flag(rt, '=') && !trimBlanks(v.str()).empty()) {
-    set(rt, "PARTENER", v);
+    set(rt, col::PARTENER, v);
     copyExplanations(rt);
   }
   return "";
@@ -264,26 +266,26 @@ std::string partnerRule(Runtime& rt, const Value& v, const FormMode& m) {
 
 void amountsOfBalance(std::vector<FormField>& out, int& r) {
   Row a{out, r++};
-  a.add("SOLD:", "SUMAVAL", kAmount, Edit::Currency, kAmountPicture).valid = [](Runtime& rt,
-                                                                                const Value& v) {
-    set(rt, "SUMAVAL", v);
+  a.add("SOLD:", col::SUMAVAL, kAmount, Edit::Currency, kAmountPicture).valid = [](Runtime& rt,
+                                                                                   const Value& v) {
+    set(rt, col::SUMAVAL, v);
     leiFromCurrency(rt);
     return std::string();
   };
-  out.back().refreshes = {"SUMA"};
-  a.add("x", "CURS", 11, Edit::Currency, kRatePicture).valid = [](Runtime& rt, const Value& v) {
-    set(rt, "CURS", v);
+  out.back().refreshes = {col::SUMA};
+  a.add("x", col::CURS, 11, Edit::Currency, kRatePicture).valid = [](Runtime& rt, const Value& v) {
+    set(rt, col::CURS, v);
     leiFromCurrency(rt);
     return std::string();
   };
-  out.back().refreshes = {"SUMA"};
-  a.add("=", "SUMA", kAmount, Edit::Amount, kAmountPicture);
+  out.back().refreshes = {col::SUMA};
+  a.add("=", col::SUMA, kAmount, Edit::Amount, kAmountPicture);
 }
 
 void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) {
   Row a{out, r++};
   if (!in) {
-    FormField& part = a.add("REPREZENTIND: Nr.rec.:", "TIPFACT", 1, Edit::Main);
+    FormField& part = a.add("REPREZENTIND: Nr.rec.:", col::TIPFACT, 1, Edit::Main);
     part.valid = [](Runtime& rt, const Value& v) {
       return partLetterError(rt, v.isText() ? v.str() : "");
     };
@@ -293,7 +295,7 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
     part.hint =
         std::string("F-furnizor, ") + (foreign(rt) ? "" : "V-vama, C-cheltuieli, ") + "' '-spatiu";
   }
-  a.add(in ? "REPREZENTIND: Nr.fact:" : "-", "NRFAC", 6, Edit::Main);
+  a.add(in ? "REPREZENTIND: Nr.fact:" : "-", col::NRFAC, 6, Edit::Main);
   FormField& doc = out.back();
   // The document's check runs when the number or the part letter changed
   // since the form opened or was last checked (a row a spread generated
@@ -302,7 +304,7 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
   struct Checked {
     std::string part, number;
   };
-  auto checked = std::make_shared<Checked>(Checked{str(rt, "TIPFACT"), str(rt, "NRFAC")});
+  auto checked = std::make_shared<Checked>(Checked{str(rt, col::TIPFACT), str(rt, col::NRFAC)});
   doc.valid = [checked](Runtime& rt2, const Value& v) {
     const std::string typed = v.isText() ? v.str() : "";
     if (typed == checked->number) {
@@ -310,11 +312,11 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
         rt2.setVar("INC_DOCFIX", Value::logical(false));
         return std::string();
       }
-      if (str(rt2, "TIPFACT") == checked->part) return std::string();
+      if (str(rt2, col::TIPFACT) == checked->part) return std::string();
     }
-    set(rt2, "NRFAC", v);
+    set(rt2, col::NRFAC, v);
     const std::string why = documentRule(rt2);
-    if (why.empty()) *checked = Checked{str(rt2, "TIPFACT"), typed};
+    if (why.empty()) *checked = Checked{str(rt2, col::TIPFACT), typed};
     return why;
   };
   doc.refreshes = {"PARTENER", "TIPPART", "OBS1FAC", "OBSPART",  "CONTCR",  "CONTIT",
@@ -324,18 +326,18 @@ void settledDocument(Runtime& rt, std::vector<FormField>& out, int& r, bool in) 
 
 void partnerBlock(const FormMode& mode, std::vector<FormField>& out, int& r, bool in) {
   Row a{out, r++};
-  a.add(in ? "PLATITOR:" : "BENEFICIAR:", "TIPPART", 1, Edit::MainDoc).valid =
+  a.add(in ? "PLATITOR:" : "BENEFICIAR:", col::TIPPART, 1, Edit::MainDoc).valid =
       [](Runtime& rt, const Value& v) { return partnerKindError(rt, v.isText() ? v.str() : ""); };
   out.back().helpRun = entity::dictionaryHelp("Tip partener");
-  a.add("-", "PARTENER", 7, Edit::MainDoc).valid = [mode](Runtime& rt, const Value& v) {
+  a.add("-", col::PARTENER, 7, Edit::MainDoc).valid = [mode](Runtime& rt, const Value& v) {
     return partnerRule(rt, v, mode);
   };
   out.back().refreshes = {"OBSPART", "CONTCR", "CONTIT", "OBS1FAC", "OBS2FAC"};
   Row b{out, r++};
-  b.add("Explicatii:", "OBSPART", 40, Edit::Free);
+  b.add("Explicatii:", col::OBSPART, 40, Edit::Free);
   Row c{out, r++};
-  c.add("CONT CORESPONDENT:", "CONTCR", 11, Edit::AccountDoc).valid = [](Runtime& rt,
-                                                                         const Value& v) {
+  c.add("CONT CORESPONDENT:", col::CONTCR, 11, Edit::AccountDoc).valid = [](Runtime& rt,
+                                                                            const Value& v) {
     if (trimBlanks(v.str()).empty()) {
       set(rt, "CONTIT", Value::chr(""));
       return std::string();
@@ -350,7 +352,7 @@ void partnerBlock(const FormMode& mode, std::vector<FormField>& out, int& r, boo
   out.back().refreshes = {"CONTIT"};
   c.shows("CONTIT", [](Runtime& rt) { return Value::chr(str(rt, "CONTIT")); });
   Row d{out, r++};
-  d.add("CENTRU:", "CENTDOC", 11, Edit::Free);
+  d.add("CENTRU:", col::CENTDOC, 11, Edit::Free);
 }
 
 // The columns' headings over the amounts, each ending with its column.
@@ -365,7 +367,7 @@ void amountHeadings(std::vector<FormField>& out, int row) {
   constexpr int leiEnd = currencyEnd + 3 + 11 + 3 + kAmount;
   constexpr int vatEnd = leiEnd + 9 + kAmount;
   for (const Heading& h :
-       {Heading{"Suma", currencyEnd}, Heading{"Suma LEI", leiEnd}, Heading{"TVA", vatEnd}}) {
+       {Heading{"Suma", currencyEnd}, Heading{"Suma LEI", leiEnd}, Heading{col::TVA, vatEnd}}) {
     FormField f;
     f.field = std::string("heading ") + h.text;
     f.row = row;
@@ -384,23 +386,24 @@ void amountsOfRow(std::vector<FormField>& out, int& r, bool in) {
   a.add("=", "DE", kAmount, Edit::Never, kAmountPicture);
   a.add("neexig.", "FTVANEEX", kAmount, Edit::Never, kAmountPicture);
   Row b{out, r++};
-  b.add(in ? "INCASAT:   " : "PLATIT:    ", "SUMAVAL", kAmount, Edit::Currency, kAmountPicture)
+  b.add(in ? "INCASAT:   " : "PLATIT:    ", col::SUMAVAL, kAmount, Edit::Currency, kAmountPicture)
       .valid = [](Runtime& rt, const Value& v) {
-    set(rt, "SUMAVAL", v);
+    set(rt, col::SUMAVAL, v);
     leiFromCurrency(rt);
     return std::string();
   };
-  out.back().refreshes = {"SUMA"};
-  b.add("x", "CURS", 11, Edit::Never, kRatePicture);
-  b.add("=", "SUMA", kAmount, Edit::Amount, kAmountPicture).valid = [](Runtime& rt,
-                                                                       const Value& v) {
+  out.back().refreshes = {col::SUMA};
+  b.add("x", col::CURS, 11, Edit::Never, kRatePicture);
+  b.add("=", col::SUMA, kAmount, Edit::Amount, kAmountPicture).valid = [](Runtime& rt,
+                                                                          const Value& v) {
     // A lei amount typed on a currency row: the rate it implies.
-    if (foreign(rt) && number(rt, "SUMAVAL") != 0 && v.isNum())
-      set(rt, "CURS", Value::num(roundDecimal(h_Div(v.num(), number(rt, "SUMAVAL")), 6), 12, 6));
+    if (foreign(rt) && number(rt, col::SUMAVAL) != 0 && v.isNum())
+      set(rt, col::CURS,
+          Value::num(roundDecimal(h_Div(v.num(), number(rt, col::SUMAVAL)), 6), 12, 6));
     return std::string();
   };
-  out.back().refreshes = {"CURS"};
-  b.add("exigib.", "TVAIP", kAmount, Edit::Vat, kAmountPicture);
+  out.back().refreshes = {col::CURS};
+  b.add("exigib.", col::TVAIP, kAmount, Edit::Vat, kAmountPicture);
 }
 
 void restRow(std::vector<FormField>& out, int& r) {
@@ -419,10 +422,10 @@ std::string journalError(Runtime& rt, const std::string& journal) {
   const std::string first = firstKind(rt, code);
   if (first.empty() && balance(rt)) return "";  // the opening balance itself
   if (first != "S") return code + " - fara sold inceput !";
-  if (trimBlanks(currencyOf(rt, code)) != trimBlanks(str(rt, "MONEDA")))
+  if (trimBlanks(currencyOf(rt, code)) != trimBlanks(str(rt, col::MONEDA)))
     return "Moneda jurnalului # moneda inregistrarii !";
   if (!balance(rt)) {
-    const std::string type = padRight(str(rt, "TIPDOC"), 5).substr(0, 5);
+    const std::string type = padRight(str(rt, col::TIPDOC), 5).substr(0, 5);
     std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(code + type)});
     if (found && !yes(found)) return type + " - tip document inaccesibil !";
   }
@@ -433,7 +436,7 @@ std::string sheetError(Runtime& rt, const std::string& sheet) {
   if (trimBlanks(sheet).empty()) return "Nr.fila este vid !";
   entity::TableScope scope(rt, "inc", 1);
   table::Table* inc = scope.table();
-  if (inc && sheetClosed(*inc, padRight(str(rt, "NRJUR"), 5), padRight(sheet, 6)))
+  if (inc && sheetClosed(*inc, padRight(str(rt, col::NRJUR), 5), padRight(sheet, 6)))
     return "Fila este inchisa !";
   return "";
 }
@@ -441,7 +444,7 @@ std::string sheetError(Runtime& rt, const std::string& sheet) {
 std::string modelError(Runtime& rt, const std::string& model) {
   if (balance(rt)) return "";  // a balance row has no type's model
   if (trimBlanks(model).empty()) return "Cod model absent !";
-  const std::string key = padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDOC"), 5) +
+  const std::string key = padRight(str(rt, col::NRJUR), 5) + padRight(str(rt, col::TIPDOC), 5) +
                           padRight(model, 1).substr(0, 1);
   std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(key)});
   if (found && !yes(found)) return "Tip document INEXISTENT !";
@@ -455,13 +458,13 @@ std::string numberError(Runtime& rt, const std::string& number, bool add) {
   if (!inc) return "";
   NumberCheck c;
   c.add = add;
-  c.journal = str(rt, "NRJUR");
-  c.sheet = str(rt, "NRFILA");
+  c.journal = str(rt, col::NRJUR);
+  c.sheet = str(rt, col::NRFILA);
   c.kind = kind(rt);
-  c.type = padRight(str(rt, "TIPDOC"), 5);
+  c.type = padRight(str(rt, col::TIPDOC), 5);
   c.number = number;
-  c.day = day(rt, "DATA");
-  c.documentDay = day(rt, "DATADOC");
+  c.day = day(rt, col::DATA);
+  c.documentDay = day(rt, col::DATADOC);
   c.self = add || scope.start() == 0 ? 0 : scope.start();
   return numberTaken(*inc, c) ? "Numar document existent !" : "";
 }
@@ -486,18 +489,18 @@ std::string partnerError(Runtime& rt, const std::string& code) {
   if (trimBlanks(code).empty()) return "";
   // VF_PART(code, @name, ... @contdb (13), @contcr (14)).
   std::vector<Value> a(15);
-  a[0] = Value::chr(str(rt, "TIPPART") + code);
+  a[0] = Value::chr(str(rt, col::TIPPART) + code);
   std::optional<Value> ok = callWithRefs(rt, "VF_PART", a);
   if (!ok) return "";
   if (!yes(ok)) return std::string(collection(rt) ? "Platitor" : "Beneficiar") + " INEXISTENT !";
-  const bool changed = trimBlanks(code) != trimBlanks(str(rt, "PARTENER"));
-  if ((changed || trimBlanks(str(rt, "OBSPART")).empty()) && a[1].isText())
-    set(rt, "OBSPART", Value::chr(padRight(a[1].str(), 40).substr(0, 40)));
+  const bool changed = trimBlanks(code) != trimBlanks(str(rt, col::PARTENER));
+  if ((changed || trimBlanks(str(rt, col::OBSPART)).empty()) && a[1].isText())
+    set(rt, col::OBSPART, Value::chr(padRight(a[1].str(), 40).substr(0, 40)));
   // The partner's account when no document is named.
-  if (changed && trimBlanks(str(rt, "NRFAC")).empty()) {
+  if (changed && trimBlanks(str(rt, col::NRFAC)).empty()) {
     const Value& account = collection(rt) ? a[13] : a[14];
     if (account.isText() && !trimBlanks(account.str()).empty()) {
-      set(rt, "CONTCR", Value::chr(padRight(account.str(), 11).substr(0, 11)));
+      set(rt, col::CONTCR, Value::chr(padRight(account.str(), 11).substr(0, 11)));
       set(rt, "CONTIT", Value::chr(accountName(rt, account.str())));
     }
   }
@@ -505,14 +508,15 @@ std::string partnerError(Runtime& rt, const std::string& code) {
 }
 
 void loadDerived(Runtime& rt) {
-  const double currency = number(rt, "SUMAVAL");
+  const double currency = number(rt, col::SUMAVAL);
   if (currency != 0)
-    set(rt, "CURS", Value::num(roundDecimal(h_Div(number(rt, "SUMA"), currency), 6), 12, 6));
-  else if (!get(rt, "CURS").isNum())
-    set(rt, "CURS", Value::num(rateOf(rt, str(rt, "MONEDA"), day(rt, "DATA")), 12, 6));
+    set(rt, col::CURS, Value::num(roundDecimal(h_Div(number(rt, col::SUMA), currency), 6), 12, 6));
+  else if (!get(rt, col::CURS).isNum())
+    set(rt, col::CURS, Value::num(rateOf(rt, str(rt, col::MONEDA), day(rt, col::DATA)), 12, 6));
   set(rt, "FL",
-      Value::chr(balance(rt) ? "" : rundata::typeFlags(rt, str(rt, "NRJUR"), str(rt, "TIPDOC"))));
-  set(rt, "CONTIT", Value::chr(accountName(rt, str(rt, "CONTCR"))));
+      Value::chr(balance(rt) ? ""
+                             : rundata::typeFlags(rt, str(rt, col::NRJUR), str(rt, col::TIPDOC))));
+  set(rt, "CONTIT", Value::chr(accountName(rt, str(rt, col::CONTCR))));
   for (const char* v : {"DE", "DEVAL", "DECURS", "FTVANEEX", "SUMAR", "SUMAR0", "SUMARV", "SRV0"})
     if (!get(rt, v).isNum()) set(rt, v, Value::num(0, 12, 2));
   if (!get(rt, "DEMONEDA").isText()) set(rt, "DEMONEDA", Value::chr(""));
@@ -522,31 +526,31 @@ std::vector<FormField> incFields(Runtime& rt, const FormMode& mode) {
   std::vector<FormField> out;
   int r = 0;
   Row state{out, r++};
-  state.add("Stare:", "STARE", 3, Edit::Never);
+  state.add("Stare:", col::STARE, 3, Edit::Never);
   Row a{out, r++};
-  a.add("JURNAL:", "NRJUR", 5, Edit::Key).valid = [](Runtime& rt2, const Value& v) {
+  a.add("JURNAL:", col::NRJUR, 5, Edit::Key).valid = [](Runtime& rt2, const Value& v) {
     return journalError(rt2, v.isText() ? v.str() : "");
   };
   out.back().help = "HLP_TJUR";
-  a.add("Nr.fila:", "NRFILA", 6, Edit::Key).valid = [](Runtime& rt2, const Value& v) {
+  a.add("Nr.fila:", col::NRFILA, 6, Edit::Key).valid = [](Runtime& rt2, const Value& v) {
     return sheetError(rt2, v.isText() ? v.str() : "");
   };
   out.back().helpRun = [](Runtime& rt2, int top, int left, int bottom) {
     (void)callByName(rt2, "HLP_INC",
                      {Value::num(top), Value::num(left), Value::num(bottom),
-                      Value::chr(str(rt2, "NRJUR")), Value::logical(true)});
+                      Value::chr(str(rt2, col::NRJUR)), Value::logical(true)});
   };
-  a.add("Data :", "DATA", 10, Edit::Key).valid = dateRule;
-  out.back().refreshes = {"CURS", "SUMA"};
+  a.add("Data :", col::DATA, 10, Edit::Key).valid = dateRule;
+  out.back().refreshes = {col::CURS, col::SUMA};
   Row b{out, r++};
-  b.add("DOCUMENT:", "TIPDOC", 5, Edit::Never);
-  b.add("", "MODEL", 1, Edit::Model).valid = [](Runtime& rt2, const Value& v) {
+  b.add("DOCUMENT:", col::TIPDOC, 5, Edit::Never);
+  b.add("", col::MODEL, 1, Edit::Model).valid = [](Runtime& rt2, const Value& v) {
     return modelError(rt2, v.isText() ? v.str() : "");
   };
-  b.add("Nr.docum. :", "NRDOC", 20, Edit::Key).valid = [mode](Runtime& rt2, const Value& v) {
+  b.add("Nr.docum. :", col::NRDOC, 20, Edit::Key).valid = [mode](Runtime& rt2, const Value& v) {
     return numberError(rt2, v.isText() ? v.str() : "", mode.op == 'A');
   };
-  b.add("Data :", "DATADOC", 10, Edit::Key);
+  b.add("Data :", col::DATADOC, 10, Edit::Key);
   if (balance(rt)) {
     amountsOfBalance(out, r);
     return out;
@@ -554,9 +558,9 @@ std::vector<FormField> incFields(Runtime& rt, const FormMode& mode) {
   const bool in = collection(rt);
   settledDocument(rt, out, r, in);
   Row e{out, r++};
-  e.add("Explicatii:", "OBS1FAC", 40, Edit::FreeDoc);
+  e.add("Explicatii:", col::OBS1FAC, 40, Edit::FreeDoc);
   Row f{out, r++};
-  FormField& second = f.add("           ", "OBS2FAC", 40, Edit::Free);
+  FormField& second = f.add("           ", col::OBS2FAC, 40, Edit::Free);
   second.help = "HLP_OBS2FAC";
   // With flag "c": a term of the kind's dictionary list.
   second.valid = [](Runtime& rt2, const Value& v) {
@@ -610,10 +614,10 @@ std::string incFormCheck(Runtime& rt, const FormMode& mode) {
   if (mode.op != 'A' && mode.op != 'E') return "";
   // The number checked once more against what the other fields became.
   if (!validated(rt)) {
-    const std::string why = numberError(rt, str(rt, "NRDOC"), mode.op == 'A');
+    const std::string why = numberError(rt, str(rt, col::NRDOC), mode.op == 'A');
     if (!why.empty()) {
       rundata::sayError(rt, why);
-      return "NRDOC";
+      return col::NRDOC;
     }
   }
   return "";

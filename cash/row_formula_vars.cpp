@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
@@ -52,7 +53,7 @@ std::string trimPunctuation(const std::string& s) {
 // The settled document's variables: number, type, dates, totals, rate, VAT
 // operation; the row's order number when it has one.
 void loadDocument(Runtime& rt, table::Table& inc) {
-  std::string order = text(inc, "NRCMD"), type, regsp, optva;
+  std::string order = text(inc, col::NRCMD), type, regsp, optva;
   Date day;
   double currencyTotal = 0, total = 0, vat = 0, excise = 0, rate = 0;
   const SettledRecord doc = findSettled(rt, inc);
@@ -60,40 +61,40 @@ void loadDocument(Runtime& rt, table::Table& inc) {
     entity::TableScope ts(rt, doc.alias);
     table::Table& t = *ts.table();
     (void)t.goTo(doc.recno);
-    if (trimBlanks(order).empty()) order = text(t, "NRCMD");
+    if (trimBlanks(order).empty()) order = text(t, col::NRCMD);
     if (doc.alias == "fac") {
-      type = text(t, "TIP");
-      regsp = text(t, "NRRS");
-      day = date(t, "DATAFAC");
-      currencyTotal = num(t, "DOLINC");
-      total = num(t, "VALINC");
-      vat = num(t, "VALICM");
-      excise = num(t, "VALACC");
-      rate = num(t, "CURS");
-      optva = text(t, "OPTVA");
+      type = text(t, col::TIP);
+      regsp = text(t, col::NRRS);
+      day = date(t, col::DATAFAC);
+      currencyTotal = num(t, col::DOLINC);
+      total = num(t, col::VALINC);
+      vat = num(t, col::VALICM);
+      excise = num(t, col::VALACC);
+      rate = num(t, col::CURS);
+      optva = text(t, col::OPTVA);
     } else {
-      optva = text(t, "OPTVA");
+      optva = text(t, col::OPTVA);
       for (char& c : optva)
         if (c == '7') c = '2';
-      const std::string part = text(inc, "TIPFACT");
+      const std::string part = text(inc, col::TIPFACT);
       if (part == "V") {
-        regsp = text(t, "NRVAMA");
-        day = date(t, "DATAVAMA");
-        total = num(t, "VALVAMA");
-        vat = num(t, "TVAVAMA");
-        excise = num(t, "ACC");
+        regsp = text(t, col::NRVAMA);
+        day = date(t, col::DATAVAMA);
+        total = num(t, col::VALVAMA);
+        vat = num(t, col::TVAVAMA);
+        excise = num(t, col::ACC);
       } else if (part == "C") {
-        regsp = text(t, "NRCHEL");
-        day = date(t, "DATACHEL");
-        total = num(t, "VALCHEL");
-        vat = num(t, "TVACHEL");
+        regsp = text(t, col::NRCHEL);
+        day = date(t, col::DATACHEL);
+        total = num(t, col::VALCHEL);
+        vat = num(t, col::TVACHEL);
       } else {
-        type = text(t, "TIPDCM");
-        regsp = text(t, "NRDOC");
-        day = date(t, "DATAINT");
-        currencyTotal = num(t, "VALDOL");
-        total = num(t, "VAL");
-        vat = num(t, "TVA");
+        type = text(t, col::TIPDCM);
+        regsp = text(t, col::NRDOC);
+        day = date(t, col::DATAINT);
+        currencyTotal = num(t, col::VALDOL);
+        total = num(t, col::VAL);
+        vat = num(t, col::TVA);
         rate = roundDecimal(h_Div(total, currencyTotal), 6);
       }
     }
@@ -112,7 +113,7 @@ void loadDocument(Runtime& rt, table::Table& inc) {
 
 // The partner's data (VF_PART, by name).
 void loadPartner(Runtime& rt, table::Table& inc) {
-  const std::string kind = text(inc, "TIPPART"), code = text(inc, "PARTENER");
+  const std::string kind = text(inc, col::TIPPART), code = text(inc, col::PARTENER);
   // VF_PART(code, @name, @counter, @kind, @postal, @locality, @adr1, @adr2,
   //         @county, @bank, @account, @fiscal, @register, @contdb, @contcr)
   std::vector<Value> a(15);
@@ -121,7 +122,7 @@ void loadPartner(Runtime& rt, table::Table& inc) {
   if (!trimBlanks(code).empty()) ok = rundata::callWithRefs(rt, "VF_PART", a);
   const bool found = ok && ok->isLogical() && ok->logical();
   auto slot = [&](int i) { return found && a[i].isText() ? a[i].str() : std::string(); };
-  const std::string name = found ? slot(1) : text(inc, "OBSPART");
+  const std::string name = found ? slot(1) : text(inc, col::OBSPART);
   rt.setVar("XI_TIPPART", chr(kind));
   rt.setVar("XI_CODPART", chr(code));
   rt.setVar("XI_PARTENER", chr(name));
@@ -145,48 +146,48 @@ void loadIncVars(Runtime& rt, table::Table& inc) {
   for (const char* n : kFree)
     if (!rt.hasVar(n)) rt.declarePrivate(n);
   rt.setVar("XI_APLICATIE", chr(rundata::applicationIdentity(rt)));
-  const std::string journal = text(inc, "NRJUR");
+  const std::string journal = text(inc, col::NRJUR);
   rt.setVar("XI_JRN", chr(journal));
-  rt.setVar("XI_NRFILA", chr(text(inc, "NRFILA")));
-  rt.setVar("XI_DATAFILA", Value::date(date(inc, "DATA")));
-  rt.setVar("XI_TIPDOC", chr(text(inc, "TIPDOC")));
-  rt.setVar("XI_NRDOC", chr(text(inc, "NRDOC")));
-  rt.setVar("XI_MODEL", chr(text(inc, "MODEL")));
-  rt.setVar("XI_DATADOC", Value::date(date(inc, "DATADOC")));
-  rt.setVar("XI_TIPIP", chr(text(inc, "TIPIP")));
-  const double currency = num(inc, "SUMAVAL"), lei = num(inc, "SUMA");
+  rt.setVar("XI_NRFILA", chr(text(inc, col::NRFILA)));
+  rt.setVar("XI_DATAFILA", Value::date(date(inc, col::DATA)));
+  rt.setVar("XI_TIPDOC", chr(text(inc, col::TIPDOC)));
+  rt.setVar("XI_NRDOC", chr(text(inc, col::NRDOC)));
+  rt.setVar("XI_MODEL", chr(text(inc, col::MODEL)));
+  rt.setVar("XI_DATADOC", Value::date(date(inc, col::DATADOC)));
+  rt.setVar("XI_TIPIP", chr(text(inc, col::TIPIP)));
+  const double currency = num(inc, col::SUMAVAL), lei = num(inc, col::SUMA);
   rt.setVar("XI_SUMAVAL", money(currency));
   rt.setVar("XI_SUMA", money(lei));
-  rt.setVar("XI_SUMAFAC", money(num(inc, "SUMAFAC")));
-  rt.setVar("XI_SUMAREV", money(num(inc, "SUMAREV")));
-  rt.setVar("XI_SUMAREV2", money(num(inc, "SUMAREV2")));
-  rt.setVar("XI_SUMAPRV", money(num(inc, "SUMAPRV2")));
-  rt.setVar("XI_TVAIP", money(num(inc, "TVAIP")));
+  rt.setVar("XI_SUMAFAC", money(num(inc, col::SUMAFAC)));
+  rt.setVar("XI_SUMAREV", money(num(inc, col::SUMAREV)));
+  rt.setVar("XI_SUMAREV2", money(num(inc, col::SUMAREV2)));
+  rt.setVar("XI_SUMAPRV", money(num(inc, col::SUMAPRV2)));
+  rt.setVar("XI_TVAIP", money(num(inc, col::TVAIP)));
   rt.setVar("XI_AVANS", Value::num(0));
-  rt.setVar("XI_MONEDA", chr(text(inc, "MONEDA")));
+  rt.setVar("XI_MONEDA", chr(text(inc, col::MONEDA)));
   rt.setVar("XI_CURSSCH", Value::num(roundDecimal(h_Div(lei, currency), 6), 9, 6));
-  rt.setVar("XI_STAREIP", chr(text(inc, "STARE")));
-  rt.setVar("XI_CODLISTA", chr(text(inc, "CODL")));
-  rt.setVar("XI_TIPREL", chr(text(inc, "TIPFACT")));
-  rt.setVar("XI_NRFAC", chr(text(inc, "NRFAC")));
+  rt.setVar("XI_STAREIP", chr(text(inc, col::STARE)));
+  rt.setVar("XI_CODLISTA", chr(text(inc, col::CODL)));
+  rt.setVar("XI_TIPREL", chr(text(inc, col::TIPFACT)));
+  rt.setVar("XI_NRFAC", chr(text(inc, col::NRFAC)));
   loadDocument(rt, inc);
-  rt.setVar("XI_CENTDOC", chr(text(inc, "CENTDOC")));
-  rt.setVar("XI_OBSFAC1", chr(text(inc, "OBS1FAC")));
-  rt.setVar("XI_OBSFAC2", chr(text(inc, "OBS2FAC")));
-  rt.setVar("XI_OBS", chr(text(inc, "OBS2FAC")));
-  rt.setVar("XI_OBSPART", chr(text(inc, "OBSPART")));
+  rt.setVar("XI_CENTDOC", chr(text(inc, col::CENTDOC)));
+  rt.setVar("XI_OBSFAC1", chr(text(inc, col::OBS1FAC)));
+  rt.setVar("XI_OBSFAC2", chr(text(inc, col::OBS2FAC)));
+  rt.setVar("XI_OBS", chr(text(inc, col::OBS2FAC)));
+  rt.setVar("XI_OBSPART", chr(text(inc, col::OBSPART)));
   loadPartner(rt, inc);
-  rt.setVar("XI_CONTCRSP", chr(text(inc, "CONTCR")));
-  rt.setVar("XI_EXPLICATII", chr(explanationOf(text(inc, "TIPDOC"), text(inc, "NRDOC"),
-                                               text(inc, "OBS1FAC"), text(inc, "OBSPART"))));
+  rt.setVar("XI_CONTCRSP", chr(text(inc, col::CONTCR)));
+  rt.setVar("XI_EXPLICATII", chr(explanationOf(text(inc, col::TIPDOC), text(inc, col::NRDOC),
+                                               text(inc, col::OBS1FAC), text(inc, col::OBSPART))));
   rt.setVar("XI_CONTJRN", chr(journalAccount(rt, journal)));
 }
 
 SettledRecord findSettled(Runtime& rt, table::Table& inc) {
   SettledRecord s;
-  const std::string number = text(inc, "NRFAC");
+  const std::string number = text(inc, col::NRFAC);
   if (trimBlanks(number).empty()) return s;
-  const bool collection = text(inc, "TIPIP") == "I";
+  const bool collection = text(inc, col::TIPIP) == "I";
   s.alias = collection ? "fac" : "tran";
   // Invoices by journal + number (order 5), receptions by number (order 1).
   entity::TableScope ts(rt, s.alias, collection ? 5 : 1);
@@ -221,7 +222,7 @@ std::string partnerName(Runtime& rt, const std::string& kind, const std::string&
 std::string journalAccount(Runtime& rt, const std::string& journal) {
   std::string account;
   (void)rundata::lookUp(rt, "tjur", padRight(journal, 5),
-                        [&](table::Table& t) { account = text(t, "CONT"); });
+                        [&](table::Table& t) { account = text(t, col::CONT); });
   return padRight(account, 11);
 }
 

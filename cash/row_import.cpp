@@ -13,6 +13,7 @@
 #include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/register_records.h"
 #include "core/status_text.h"
@@ -62,7 +63,7 @@ bool hasRows(Runtime& rt, const std::string& journal) {
   if (!inc) return false;
   for ((void)inc->seek(Value::chr(journal), table::SeekMode::Soft); !inc->eof();
        (void)inc->skip(1)) {
-    if (text(*inc, "NRJUR") != journal) return false;
+    if (text(*inc, col::NRJUR) != journal) return false;
     if (!inc->deleted()) return true;
   }
   return false;
@@ -81,12 +82,12 @@ std::string invoice(Runtime& rt, const std::string& number, Settled* s) {
   if (!t || !t->seek(Value::chr("MVF  " + number), table::SeekMode::Exact).ok() || !t->found() ||
       t->deleted())
     return "Factura inexistenta " + trimBlanks(number) + " !";
-  s->kind = text(*t, "TIPBENEF");
-  s->partner = text(*t, "CODBENEF");
-  s->explanation = rtrimBlanks(text(*t, "NRRS")) + "-" + dayText(date(*t, "DATAFAC"));
-  s->account = text(*t, "CONT");
-  s->currency = trimBlanks(text(*t, "MONEDA"));
-  s->openCurrency = roundDecimal(num(*t, "DOLINC") - num(*t, "DOLPLA"), 2);
+  s->kind = text(*t, col::TIPBENEF);
+  s->partner = text(*t, col::CODBENEF);
+  s->explanation = rtrimBlanks(text(*t, col::NRRS)) + "-" + dayText(date(*t, col::DATAFAC));
+  s->account = text(*t, col::CONT);
+  s->currency = trimBlanks(text(*t, col::MONEDA));
+  s->openCurrency = roundDecimal(num(*t, col::DOLINC) - num(*t, col::DOLPLA), 2);
   return "";
 }
 
@@ -98,22 +99,22 @@ std::string reception(Runtime& rt, const std::string& number, const std::string&
   if (!t || !t->seek(Value::chr(number), table::SeekMode::Exact).ok() || !t->found() ||
       t->deleted())
     return "Receptie inexistenta: " + trimBlanks(number) + " !";
-  s->currency = trimBlanks(text(*t, "MONEDA"));
-  s->openCurrency = roundDecimal(num(*t, "VALDOL") - num(*t, "PLADOL"), 2);
+  s->currency = trimBlanks(text(*t, col::MONEDA));
+  s->openCurrency = roundDecimal(num(*t, col::VALDOL) - num(*t, col::PLADOL), 2);
   if (part == "V" || part == "C") {
     const bool customs = part == "V";
     s->kind = "F";
-    s->partner = text(*t, customs ? "FURVAMA" : "FURCHEL");
+    s->partner = text(*t, customs ? col::FURVAMA : col::FURCHEL);
     if (isBlank(s->partner)) return "Factura nu poate fi platita !";
-    s->explanation = rtrimBlanks(text(*t, customs ? "NRVAMA" : "NRCHEL")) + "-" +
-                     dayText(date(*t, customs ? "DATAVAMA" : "DATACHEL"));
-    s->account = text(*t, customs ? "CONTVAMA" : "CONTCHEL");
+    s->explanation = rtrimBlanks(text(*t, customs ? col::NRVAMA : col::NRCHEL)) + "-" +
+                     dayText(date(*t, customs ? col::DATAVAMA : col::DATACHEL));
+    s->account = text(*t, customs ? col::CONTVAMA : col::CONTCHEL);
     return "";
   }
-  s->kind = text(*t, "TIPFURN");
-  s->partner = text(*t, "FURNIZOR");
-  s->explanation = rtrimBlanks(text(*t, "NRDOC")) + "-" + dayText(date(*t, "DATADOC"));
-  s->account = text(*t, "CONT");
+  s->kind = text(*t, col::TIPFURN);
+  s->partner = text(*t, col::FURNIZOR);
+  s->explanation = rtrimBlanks(text(*t, col::NRDOC)) + "-" + dayText(date(*t, col::DATADOC));
+  s->account = text(*t, col::CONT);
   return "";
 }
 
@@ -130,15 +131,15 @@ std::string settle(Runtime& rt, const std::string& number, std::string part) {
     if (std::string why = partLetterError(rt, part); !why.empty()) return why;
     if (part == " ") part = "F";
     if (std::string why = reception(rt, number, part, &s); !why.empty()) return why;
-    incvar::set(rt, "TIPFACT", Value::chr(part));
+    incvar::set(rt, col::TIPFACT, Value::chr(part));
   }
-  if (incvar::foreign(rt) && trimBlanks(incvar::text(rt, "MONEDA")) != s.currency)
+  if (incvar::foreign(rt) && trimBlanks(incvar::text(rt, col::MONEDA)) != s.currency)
     return kOtherCurrency;
-  incvar::set(rt, "OBS1FAC", chr(s.explanation, 40));
-  incvar::set(rt, "TIPPART", chr(s.kind, 1));
+  incvar::set(rt, col::OBS1FAC, chr(s.explanation, 40));
+  incvar::set(rt, col::TIPPART, chr(s.kind, 1));
   if (std::string why = partnerError(rt, padRight(s.partner, 7)); !why.empty()) return why;
-  incvar::set(rt, "PARTENER", chr(s.partner, 7));
-  incvar::set(rt, "CONTCR", chr(s.account, 11));
+  incvar::set(rt, col::PARTENER, chr(s.partner, 7));
+  incvar::set(rt, col::CONTCR, chr(s.account, 11));
   incvar::setAmount(rt, "DEVAL", s.openCurrency);
   return "";
 }
@@ -152,20 +153,20 @@ bool numberFree(Runtime& rt, table::Table& inc, const std::string& type,
     entity::TableScope scope(rt, "inc", 2);
     const std::string key = type + padRight(number, 20);
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-      if (text(inc, "TIPDOC") + text(inc, "NRDOC") != key) break;
+      if (text(inc, col::TIPDOC) + text(inc, col::NRDOC) != key) break;
       if (!inc.deleted()) return false;
     }
     return true;
   }
   entity::TableScope scope(rt, "inc", -1);
   NumberCheck c;
-  c.journal = incvar::text(rt, "NRJUR");
-  c.sheet = incvar::text(rt, "NRFILA");
+  c.journal = incvar::text(rt, col::NRJUR);
+  c.sheet = incvar::text(rt, col::NRFILA);
   c.kind = incvar::kind(rt);
   c.type = type;
   c.number = number;
-  c.day = incvar::day(rt, "DATA");
-  c.documentDay = incvar::day(rt, "DATADOC");
+  c.day = incvar::day(rt, col::DATA);
+  c.documentDay = incvar::day(rt, col::DATADOC);
   return !numberTaken(inc, c);
 }
 
@@ -177,13 +178,13 @@ std::string row(Runtime& rt, const RunState& s) {
   table::Table* inc = area(rt, "inc");
   if (!inc) return "Fisierul inc nu este deschis !";
   std::string why;
-  const std::string jrn = pk::packageCode(rt, *inc, "NRJUR", "JRN_COD", &why);
+  const std::string jrn = pk::packageCode(rt, *inc, col::NRJUR, "JRN_COD", &why);
   if (!why.empty()) return why;
   if (!s.journal.empty() && trimBlanks(jrn).rfind(s.journal, 0) != 0) return "";
   if (!lookUp(rt, "tjur", jrn, [](table::Table&) {}))
     return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
-  const std::string type = pk::packageCode(rt, *inc, "TIPDOC", "DOC_TIP", &why);
-  const std::string model = pk::packageCode(rt, *inc, "MODEL", "DOC_MODEL", &why);
+  const std::string type = pk::packageCode(rt, *inc, col::TIPDOC, "DOC_TIP", &why);
+  const std::string model = pk::packageCode(rt, *inc, col::MODEL, "DOC_MODEL", &why);
   if (!why.empty()) return why;
   if (!hasRows(rt, jrn)) return "Jurnal vid: " + trimBlanks(jrn);
   const std::string typeKey = jrn + type + model;
@@ -197,44 +198,44 @@ std::string row(Runtime& rt, const RunState& s) {
   rt.setVar("X_JUR", Value::chr(jrn));
   rt.setVar("X_MONEDA", Value::chr(currency));
   (void)callByNameRequired(rt, "INC_INIT", {Value::chr(""), Value::chr(type), Value::chr(model)});
-  const Value sheet = pk::packageValue(rt, *inc, "NRFILA", "JRN_NR", &why);
-  const Value day = pk::packageValue(rt, *inc, "DATA", "JRNDATA", &why);
-  const Value number = pk::packageValue(rt, *inc, "NRDOC", "DOC_NR", &why);
-  const Value docDay = pk::packageValue(rt, *inc, "DATADOC", "DOC_DATA", &why);
-  const std::string settled = pk::packageCode(rt, *inc, "NRFAC", "NRFAC", &why);
-  const std::string part = pk::packageCode(rt, *inc, "TIPFACT", "TIPFACT", &why);
-  const std::string rowCurrency = pk::packageCode(rt, *inc, "MONEDA", "DOC_MONEDA", &why);
-  const Value obs1 = pk::packageValue(rt, *inc, "OBS1FAC", "DOC_OBS1FAC", &why);
-  const Value obs2 = pk::packageValue(rt, *inc, "OBS2FAC", "DOC_OBS2FAC", &why);
-  const Value obsPart = pk::packageValue(rt, *inc, "OBSPART", "DOC_OBSPART", &why);
-  const std::string kind = pk::packageCode(rt, *inc, "TIPPART", "PART_TIP", &why);
-  const std::string partner = pk::packageCode(rt, *inc, "PARTENER", "PART_COD", &why);
-  const Value lei = pk::packageValue(rt, *inc, "SUMA", "DOC_VAL", &why);
-  const Value inCurrency = pk::packageValue(rt, *inc, "SUMAVAL", "DOC_VALV", &why);
+  const Value sheet = pk::packageValue(rt, *inc, col::NRFILA, "JRN_NR", &why);
+  const Value day = pk::packageValue(rt, *inc, col::DATA, "JRNDATA", &why);
+  const Value number = pk::packageValue(rt, *inc, col::NRDOC, "DOC_NR", &why);
+  const Value docDay = pk::packageValue(rt, *inc, col::DATADOC, "DOC_DATA", &why);
+  const std::string settled = pk::packageCode(rt, *inc, col::NRFAC, col::NRFAC, &why);
+  const std::string part = pk::packageCode(rt, *inc, col::TIPFACT, col::TIPFACT, &why);
+  const std::string rowCurrency = pk::packageCode(rt, *inc, col::MONEDA, "DOC_MONEDA", &why);
+  const Value obs1 = pk::packageValue(rt, *inc, col::OBS1FAC, "DOC_OBS1FAC", &why);
+  const Value obs2 = pk::packageValue(rt, *inc, col::OBS2FAC, "DOC_OBS2FAC", &why);
+  const Value obsPart = pk::packageValue(rt, *inc, col::OBSPART, "DOC_OBSPART", &why);
+  const std::string kind = pk::packageCode(rt, *inc, col::TIPPART, "PART_TIP", &why);
+  const std::string partner = pk::packageCode(rt, *inc, col::PARTENER, "PART_COD", &why);
+  const Value lei = pk::packageValue(rt, *inc, col::SUMA, "DOC_VAL", &why);
+  const Value inCurrency = pk::packageValue(rt, *inc, col::SUMAVAL, "DOC_VALV", &why);
   if (!why.empty()) return why;
-  if (pk::given(sheet)) incvar::set(rt, "NRFILA", chr(sheet.str(), 6));
-  if (pk::given(day)) incvar::set(rt, "DATA", day);
+  if (pk::given(sheet)) incvar::set(rt, col::NRFILA, chr(sheet.str(), 6));
+  if (pk::given(day)) incvar::set(rt, col::DATA, day);
   // The row's date follows the rule of the add: it lies in the working month.
-  const Value d = incvar::get(rt, "DATA");
+  const Value d = incvar::get(rt, col::DATA);
   if (std::string refused = entity::workingMonthRefusal(rt, d.isDate() ? d.date() : Date{});
       !refused.empty())
     return refused;
   {
     entity::TableScope scope(rt, "inc", 1);
-    if (sheetClosed(*inc, jrn, padRight(incvar::text(rt, "NRFILA"), 6)))
+    if (sheetClosed(*inc, jrn, padRight(incvar::text(rt, col::NRFILA), 6)))
       return "Fila este inchisa !";
   }
   if (!pk::given(number)) return "Nr.document absent !";
-  incvar::set(rt, "NRDOC", chr(number.str(), 20));
-  incvar::set(rt, "DATADOC", docDay);
-  incvar::set(rt, "NRFAC", Value::chr(settled));
-  incvar::set(rt, "TIPFACT", Value::chr(incvar::collection(rt) ? " " : part));
-  incvar::set(rt, "MONEDA", Value::chr(rowCurrency));
+  incvar::set(rt, col::NRDOC, chr(number.str(), 20));
+  incvar::set(rt, col::DATADOC, docDay);
+  incvar::set(rt, col::NRFAC, Value::chr(settled));
+  incvar::set(rt, col::TIPFACT, Value::chr(incvar::collection(rt) ? " " : part));
+  incvar::set(rt, col::MONEDA, Value::chr(rowCurrency));
   if (trimBlanks(rowCurrency) != trimBlanks(currency))
     return "Moneda jurnalului # moneda inregistrarii !";
   if (std::string refused = settle(rt, settled, part); !refused.empty()) return refused;
   if (!isBlank(kind) && !isBlank(partner)) {
-    incvar::set(rt, "TIPPART", Value::chr(kind));
+    incvar::set(rt, col::TIPPART, Value::chr(kind));
     if (std::string refused = partnerError(rt, partner); !refused.empty()) {
       // A package names the partner it did not find, as the other importers do.
       const std::string who = incvar::collection(rt) ? "Platitor" : "Beneficiar";
@@ -242,15 +243,15 @@ std::string row(Runtime& rt, const RunState& s) {
         return who + " INEXISTENT: " + trimBlanks(kind) + "-" + trimBlanks(partner);
       return refused;
     }
-    incvar::set(rt, "PARTENER", Value::chr(partner));
+    incvar::set(rt, col::PARTENER, Value::chr(partner));
   }
-  if (pk::given(obsPart)) incvar::set(rt, "OBSPART", chr(obsPart.str(), 40));
+  if (pk::given(obsPart)) incvar::set(rt, col::OBSPART, chr(obsPart.str(), 40));
   const std::string nr = rtrimBlanks(number.str());
   if (!numberFree(rt, *inc, type, nr)) return "Document existent: " + type + nr + " !";
-  if (pk::given(obs1)) incvar::set(rt, "OBS1FAC", chr(obs1.str(), 40));
-  incvar::set(rt, "OBS2FAC", chr(obs2.str(), 40));
-  incvar::set(rt, "SUMA", lei);
-  incvar::set(rt, "SUMAVAL", inCurrency);
+  if (pk::given(obs1)) incvar::set(rt, col::OBS1FAC, chr(obs1.str(), 40));
+  incvar::set(rt, col::OBS2FAC, chr(obs2.str(), 40));
+  incvar::set(rt, col::SUMA, lei);
+  incvar::set(rt, col::SUMAVAL, inCurrency);
   const std::string document = "documentul " + trimBlanks(type) + " " + nr;
   if (Status st = runJournal(rt).appendRecord(*inc, "inc"); !st.ok())
     return appendRefusedText(st, "inc", document);

@@ -10,6 +10,7 @@
 #include "cash/spread_shares.h"
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
@@ -50,7 +51,7 @@ using incvar::setAmount;
 using incvar::validated;
 using incvar::yes;
 bool cashCollection(Runtime& rt) {
-  return collection(rt) && incvar::text(rt, "NRJUR").compare(0, 3, "MIC") == 0;
+  return collection(rt) && incvar::text(rt, col::NRJUR).compare(0, 3, "MIC") == 0;
 }
 std::string amountText(double v) {
   return trimBlanks(formatNumber(v, 16, 2));
@@ -96,9 +97,9 @@ void validate(Runtime& rt, const char* state) {
 // The type's "#INCEPUT" initialisation.
 bool initialise(Runtime& rt) {
   if (rt.registry().find("INC_INITIALIZARE")) return yes(callByName(rt, "INC_INITIALIZARE"));
-  const std::string key = padRight(incvar::text(rt, "NRJUR"), 5) +
-                          padRight(incvar::text(rt, "TIPDOC"), 5) +
-                          padRight(incvar::text(rt, "MODEL"), 1);
+  const std::string key = padRight(incvar::text(rt, col::NRJUR), 5) +
+                          padRight(incvar::text(rt, col::TIPDOC), 5) +
+                          padRight(incvar::text(rt, col::MODEL), 1);
   (void)callByName(rt, "TDOC_INIPROCESS", {Value::chr(key)});
   return true;
 }
@@ -109,7 +110,7 @@ bool journalEmpty(Runtime& rt, const std::string& journal) {
   if (!inc) return true;
   for ((void)inc->seek(Value::chr(journal), table::SeekMode::Soft); !inc->eof();
        (void)inc->skip(1)) {
-    if (text(*inc, "NRJUR") != journal) return true;
+    if (text(*inc, col::NRJUR) != journal) return true;
     if (!inc->deleted()) return false;
   }
   return true;
@@ -130,7 +131,7 @@ bool startRow(Runtime& rt, const entity::EntityDef& def, const std::string& jour
   if (!yes(chosen) || !tdoc || tdoc->eof()) return false;
   (void)callByName(
       rt, "INC_INIT",
-      {Value::chr(""), Value::chr(text(*tdoc, "COD")), Value::chr(text(*tdoc, "MODEL"))});
+      {Value::chr(""), Value::chr(text(*tdoc, col::COD)), Value::chr(text(*tdoc, col::MODEL))});
   loadDerived(rt);
   return initialise(rt);
 }
@@ -138,11 +139,11 @@ bool startRow(Runtime& rt, const entity::EntityDef& def, const std::string& jour
 SpreadStart spreadStart(Runtime& rt) {
   SpreadStart start;
   start.collection = collection(rt);
-  start.partnerKind = incvar::text(rt, "TIPPART");
-  start.partner = incvar::text(rt, "PARTENER");
-  start.currency = incvar::text(rt, "MONEDA");
-  start.number = incvar::text(rt, "NRFAC");
-  start.part = incvar::text(rt, "TIPFACT");
+  start.partnerKind = incvar::text(rt, col::TIPPART);
+  start.partner = incvar::text(rt, col::PARTENER);
+  start.currency = incvar::text(rt, col::MONEDA);
+  start.number = incvar::text(rt, col::NRFAC);
+  start.part = incvar::text(rt, col::TIPFACT);
   start.negative = flag(rt, '-');
   return start;
 }
@@ -155,8 +156,8 @@ double difference(Runtime& rt) {
     setAmount(rt, "DE", docs.front().lei);
     setAmount(rt, "DEVAL", docs.front().currency);
   }
-  if (foreign(rt)) return roundDecimal(number(rt, "SUMAVAL") - number(rt, "DEVAL"), 2);
-  return roundDecimal(number(rt, "SUMA") - number(rt, "DE"), 2);
+  if (foreign(rt)) return roundDecimal(number(rt, col::SUMAVAL) - number(rt, "DEVAL"), 2);
+  return roundDecimal(number(rt, col::SUMA) - number(rt, "DE"), 2);
 }
 
 enum class Answer { Spread, Accept, Abandon };
@@ -166,19 +167,19 @@ Answer askSpread(Runtime& rt, double diff) {
   ui::Toolkit* tk = toolkit(rt);
   if (!tk) return Answer::Accept;
   const bool in = collection(rt);
-  const std::string cur = trimBlanks(incvar::text(rt, "MONEDA"));
+  const std::string cur = trimBlanks(incvar::text(rt, col::MONEDA));
   auto amounts = [&](double lei, double currency) {
     std::string s = amountText(lei) + " lei";
     if (!cur.empty()) s += " (" + amountText(currency) + " " + cur + ")";
     return s;
   };
   std::vector<Value> a(15);
-  a[0] = Value::chr(incvar::text(rt, "TIPPART") + incvar::text(rt, "PARTENER"));
+  a[0] = Value::chr(incvar::text(rt, col::TIPPART) + incvar::text(rt, col::PARTENER));
   (void)callWithRefs(rt, "VF_PART", a);
   const std::string name = a[1].isText() ? rtrimBlanks(a[1].str()) : "";
   std::vector<std::string> lines = {
       std::string(in ? "incasata:" : "platita:") + " " +
-          amounts(number(rt, "SUMA"), number(rt, "SUMAVAL")),
+          amounts(number(rt, col::SUMA), number(rt, col::SUMAVAL)),
       std::string(in ? "incasat:" : "platit:") + " " +
           amounts(number(rt, "DE"), number(rt, "DEVAL")),
       std::string(40, '-'),
@@ -186,7 +187,7 @@ Answer askSpread(Runtime& rt, double diff) {
       "",
       std::string("Repartizati diferenta pe facturile ") +
           (in ? "neincasate ale clientului: " : "neplatite ale furnizorului: ") +
-          trimBlanks(incvar::text(rt, "PARTENER")) + " - " + name + " ?"};
+          trimBlanks(incvar::text(rt, col::PARTENER)) + " - " + name + " ?"};
   auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::nullopt, Value::chr("POPUP"),
                           lines, {" Repartizare ", " Acceptare suma ", " Esc - Abandon "}, 1);
   const Value ran = tk->popupWindow(w);
@@ -223,19 +224,20 @@ Value blankOf(Runtime& rt, const std::string& field) {
 
 // One row of a spread: the document, its number and its share.
 void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenDocument* doc) {
-  set(rt, "NRDOC", Value::chr(subRowNumber(base, counter)));
-  set(rt, "STARE", Value::chr("   "));
-  set(rt, "NRFAC", Value::chr(doc ? padRight(doc->number, 6) : std::string(6, ' ')));
-  set(rt, "TIPFACT", Value::chr(doc ? doc->part : (collection(rt) ? " " : "F")));
+  set(rt, col::NRDOC, Value::chr(subRowNumber(base, counter)));
+  set(rt, col::STARE, Value::chr("   "));
+  set(rt, col::NRFAC, Value::chr(doc ? padRight(doc->number, 6) : std::string(6, ' ')));
+  set(rt, col::TIPFACT, Value::chr(doc ? doc->part : (collection(rt) ? " " : "F")));
   set(rt, "SRV0", Value::num(number(rt, foreign(rt) ? "SUMARV" : "SUMAR"), 12, 2));
   set(rt, "SUMAR0", Value::num(number(rt, "SUMAR"), 12, 2));
   Share s{number(rt, "SUMAR"), number(rt, "SUMARV")};
   if (doc) {
-    s = shareOf(number(rt, "SUMAR"), number(rt, "SUMARV"), *doc, number(rt, "CURS"), foreign(rt));
+    s = shareOf(number(rt, "SUMAR"), number(rt, "SUMARV"), *doc, number(rt, col::CURS),
+                foreign(rt));
     // The document's data (partner, explanation, account, open amounts),
     // the share kept.
-    setAmount(rt, "SUMA", s.lei);
-    setAmount(rt, "SUMAVAL", s.currency);
+    setAmount(rt, col::SUMA, s.lei);
+    setAmount(rt, col::SUMAVAL, s.currency);
     if (rt.registry().find("INC_VALFAC")) {
       std::vector<Value> a{Value::chr("g"), Value::chr(""), Value::logical(true)};
       (void)callWithRefs(rt, "INC_VALFAC", a);
@@ -244,13 +246,13 @@ void generatedRow(Runtime& rt, const std::string& base, int counter, const OpenD
     // The rest without a document: its partner stays, and it and the
     // account are the user's again, blank as wide as their fields so the
     // form edits them whole.
-    for (const char* f : {"OBS1FAC", "CONTCR"}) set(rt, f, blankOf(rt, f));
+    for (const char* f : {col::OBS1FAC, col::CONTCR}) set(rt, f, blankOf(rt, f));
     set(rt, "CONTIT", Value::chr(""));  // the name of the account cleared
     for (const char* f : {"DE", "DEVAL", "FTVANEEX"}) setAmount(rt, f, 0);
     if (rt.hasVar("INC_DOCFIX")) rt.setVar("INC_DOCFIX", Value::logical(false));
   }
-  setAmount(rt, "SUMA", s.lei);
-  setAmount(rt, "SUMAVAL", s.currency);
+  setAmount(rt, col::SUMA, s.lei);
+  setAmount(rt, col::SUMAVAL, s.currency);
   setAmount(rt, "SUMAR", number(rt, "SUMAR") - s.lei);
   setAmount(rt, "SUMARV", number(rt, "SUMARV") - s.currency);
 }
@@ -263,9 +265,9 @@ bool restLeft(Runtime& rt) {
 void tellRest(Runtime& rt) {
   ui::Toolkit* tk = toolkit(rt);
   if (!tk || !restLeft(rt)) return;
-  const std::string what =
-      foreign(rt) ? amountText(number(rt, "SUMARV")) + " " + trimBlanks(incvar::text(rt, "MONEDA"))
-                  : amountText(number(rt, "SUMAR")) + " lei";
+  const std::string what = foreign(rt) ? amountText(number(rt, "SUMARV")) + " " +
+                                             trimBlanks(incvar::text(rt, col::MONEDA))
+                                       : amountText(number(rt, "SUMAR")) + " lei";
   auto w =
       ui::newOptions(*tk, "", std::nullopt, std::nullopt, std::string("Atentie !"),
                      Value::chr("POPUP"), {what + " nu a fost repartizata !"}, {" Terminare "}, 1);
@@ -275,10 +277,10 @@ void tellRest(Runtime& rt) {
 // The spreading from the row typed: its number base, the named document
 // first. The last row added.
 std::uint32_t spread(Runtime& rt, const entity::EntityDef& def) {
-  const std::string base = dropSubRow(incvar::text(rt, "NRDOC"));
+  const std::string base = dropSubRow(incvar::text(rt, col::NRDOC));
   const std::vector<OpenDocument> docs = spreadDocuments(rt, spreadStart(rt));
-  setAmount(rt, "SUMAR", number(rt, "SUMA"));
-  setAmount(rt, "SUMARV", number(rt, "SUMAVAL"));
+  setAmount(rt, "SUMAR", number(rt, col::SUMA));
+  setAmount(rt, "SUMARV", number(rt, col::SUMAVAL));
   std::uint32_t last = 0;
   std::size_t next = 0;
   for (int counter = 1; restLeft(rt); ++counter) {
@@ -327,7 +329,7 @@ std::uint32_t spread(Runtime& rt, const entity::EntityDef& def) {
 std::vector<std::string> validationEntries(Runtime& rt, bool add, bool spreading) {
   std::vector<std::string> out;
   if (balance(rt) || generated(rt)) return out;
-  const bool offered = !trimBlanks(incvar::text(rt, "CONTCR")).empty() || flag(rt, 'C');
+  const bool offered = !trimBlanks(incvar::text(rt, col::CONTCR)).empty() || flag(rt, 'C');
   if (!add) {
     if (validated(rt))
       out.push_back("Invalidare");
@@ -350,13 +352,13 @@ std::string incMayOpen(Runtime& rt, char op) {
   entity::TableScope scope(rt, "inc", 1);
   table::Table* inc = scope.table();
   if (!inc) return "";
-  const std::string journal = padRight(incvar::text(rt, "NRJUR"), 5),
-                    sheet = padRight(incvar::text(rt, "NRFILA"), 6);
+  const std::string journal = padRight(incvar::text(rt, col::NRJUR), 5),
+                    sheet = padRight(incvar::text(rt, col::NRFILA), 6);
   if (balance(rt)) {
     if (nextSheetClosed(*inc, journal, sheet))
       return "Fila urmatoare este inchisa, STERGERE INTERZISA !";
     const Value archive = rt.getVar("DATAARHIVA");
-    if (archive.isDate() && !archive.date().empty() && day(rt, "DATA") <= archive.date())
+    if (archive.isDate() && !archive.date().empty() && day(rt, col::DATA) <= archive.date())
       return "Data <= data arhiva. STERGERE INTERZISA !";
     return "";
   }
@@ -371,21 +373,21 @@ std::string incPrepare(Runtime& rt, char op) {
   if (!balance(rt)) {
     entity::TableScope scope(rt, "inc", 1);
     table::Table* inc = scope.table();
-    if (inc && sheetClosed(*inc, padRight(incvar::text(rt, "NRJUR"), 5),
-                           padRight(incvar::text(rt, "NRFILA"), 6)))
+    if (inc && sheetClosed(*inc, padRight(incvar::text(rt, col::NRJUR), 5),
+                           padRight(incvar::text(rt, col::NRFILA), 6)))
       return op == 'A' ? entity::text::kAddStale : kEditStale;
   }
   if (op == 'A' && cashCollection(rt)) {
     entity::TableScope scope(rt, "inc", -1);
     table::Table* inc = scope.table();
     NumberCheck c;
-    c.journal = incvar::text(rt, "NRJUR");
-    c.sheet = incvar::text(rt, "NRFILA");
-    c.kind = incvar::text(rt, "TIPIP");
-    c.type = padRight(incvar::text(rt, "TIPDOC"), 5);
-    c.number = incvar::text(rt, "NRDOC");
-    c.day = day(rt, "DATA");
-    c.documentDay = day(rt, "DATADOC");
+    c.journal = incvar::text(rt, col::NRJUR);
+    c.sheet = incvar::text(rt, col::NRFILA);
+    c.kind = incvar::text(rt, col::TIPIP);
+    c.type = padRight(incvar::text(rt, col::TIPDOC), 5);
+    c.number = incvar::text(rt, col::NRDOC);
+    c.day = day(rt, col::DATA);
+    c.documentDay = day(rt, col::DATADOC);
     // The row just appended is the only one to leave out.
     c.self = inc && !inc->eof() ? inc->recNo() : 0;
     if (inc && numberTaken(*inc, c)) return kNumberTakenAdd;
@@ -409,8 +411,8 @@ std::uint32_t addCash(Runtime& rt, const entity::EntityDef& def) {
     for (;;) {
       if (!readForm(rt, def, 'A')) break;
       bool spreadIt = false;
-      if (!balance(rt) && !trimBlanks(incvar::text(rt, "NRFAC")).empty() &&
-          !trimBlanks(incvar::text(rt, "PARTENER")).empty() && number(rt, "SUMA") > 0) {
+      if (!balance(rt) && !trimBlanks(incvar::text(rt, col::NRFAC)).empty() &&
+          !trimBlanks(incvar::text(rt, col::PARTENER)).empty() && number(rt, col::SUMA) > 0) {
         const double diff = difference(rt);
         if (diff > 0) {
           const Answer a = askSpread(rt, diff);
@@ -419,7 +421,7 @@ std::uint32_t addCash(Runtime& rt, const entity::EntityDef& def) {
         }
       }
       if (spreadIt) {
-        if (trimBlanks(dropSubRow(incvar::text(rt, "NRDOC"))).size() > 17) {
+        if (trimBlanks(dropSubRow(incvar::text(rt, col::NRDOC))).size() > 17) {
           rundata::sayError(rt, kTooLong);
           continue;
         }
@@ -447,11 +449,11 @@ std::optional<bool> editCash(Runtime& rt, const entity::EntityDef& def) {
     Date day;
   };
   auto kept = [&rt] {
-    return Kept{incvar::text(rt, "NRJUR"), incvar::text(rt, "NRFILA"), incvar::text(rt, "MODEL"),
-                incvar::text(rt, "CENTDOC"), day(rt, "DATA")};
+    return Kept{incvar::text(rt, col::NRJUR), incvar::text(rt, col::NRFILA),
+                incvar::text(rt, col::MODEL), incvar::text(rt, col::CENTDOC), day(rt, col::DATA)};
   };
   const Kept before = kept();
-  const bool wasOpen = trimBlanks(incvar::text(rt, "STARE")).empty();
+  const bool wasOpen = trimBlanks(incvar::text(rt, col::STARE)).empty();
   if (!readForm(rt, def, 'E')) return false;
   entity::Result r = entity::saveEdit(rt, def);
   if (r.outcome == entity::Outcome::Stale) r.message = kEditStale;

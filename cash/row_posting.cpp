@@ -8,6 +8,7 @@
 
 #include "cash/row_formula_vars.h"
 #include "cash/sheet_numbers.h"
+#include "core/columns/columns.h"
 #include "entity/posting_walk.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
@@ -29,7 +30,7 @@ class Posting : public entity::PostingSections {
   // grows by one when its type has posting sections.
   bool post(table::Table& inc, int& posted) {
     const std::string key =
-        text(inc, "NRJUR") + text(inc, "TIPDOC") + padRight(text(inc, "MODEL"), 1);
+        text(inc, col::NRJUR) + text(inc, col::TIPDOC) + padRight(text(inc, col::MODEL), 1);
     if (!hasBlock(key, "#INCEPUT") && !hasBlock(key, "#SFIRSIT")) return true;
     const std::uint32_t record = inc.recNo();
     const SettledRecord doc = findSettled(rt_, inc);
@@ -42,7 +43,7 @@ class Posting : public entity::PostingSections {
     Runtime::Frame frame(rt_, "INC_CONTARE");
     declareIncVars(rt_);
     loadIncVars(rt_, inc);
-    const std::string centre = text(inc, "CENTDOC");
+    const std::string centre = text(inc, col::CENTDOC);
     run(key, "#INCEPUT", "MI-I", centre);
     (void)inc.goTo(record);
     run(key, "#SFIRSIT", "MI-S", centre);
@@ -81,21 +82,21 @@ bool postCash(Runtime& rt, const std::string& start) {
       stopped = true;
       break;
     }
-    const std::string kind = text(inc, "TIPIP"), journal = text(inc, "NRJUR");
+    const std::string kind = text(inc, col::TIPIP), journal = text(inc, col::NRJUR);
     if ((kind != "I" && kind != "P") || !journalExists(rt, journal)) continue;
     if (!postingAccepts(rt, "INC_FILTER", "")) continue;
-    const std::string sheet = text(inc, "NRFILA");
+    const std::string sheet = text(inc, col::NRFILA);
     entity::postingMonitor(
         rt, "-",
-        Value::array({Value::chr(journal), Value::chr(sheet), Value::chr(text(inc, "NRDOC")),
-                      Value::date(date(inc, "DATA"))}));
+        Value::array({Value::chr(journal), Value::chr(sheet), Value::chr(text(inc, col::NRDOC)),
+                      Value::date(date(inc, col::DATA))}));
     if (!openSheets.count(journal + sheet) && !sheetClosed(inc, journal, sheet)) {
       openSheets.insert(journal + sheet);
       postingNote(rt, "*   Fila            :" + journal + "/" + sheet + " nu este inchisa");
     }
-    if (text(inc, "STARE").find('V') == std::string::npos) {
-      postingNote(rt, "*   Incasarea/plata :" + journal + "/" + sheet + "/" + text(inc, "NRDOC") +
-                          " nu este validata");
+    if (text(inc, col::STARE).find('V') == std::string::npos) {
+      postingNote(rt, "*   Incasarea/plata :" + journal + "/" + sheet + "/" +
+                          text(inc, col::NRDOC) + " nu este validata");
       ++notValidated;
       continue;
     }

@@ -10,6 +10,7 @@
 #include "cash/row_arithmetic.h"
 #include "cash/sheet_numbers.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "entity/browse_window_set.h"
 #include "entity/record/run_tables.h"
@@ -33,7 +34,7 @@ using rundata::num;
 using rundata::text;
 
 std::string sheetKey(table::Table& inc) {
-  return text(inc, "NRJUR") + text(inc, "NRFILA");
+  return text(inc, col::NRJUR) + text(inc, col::NRFILA);
 }
 
 std::string amountShown(double v) {
@@ -47,13 +48,13 @@ std::vector<ui::FColumn> sheetColumns(table::Table& inc) {
   };
   std::vector<ui::FColumn> c;
   c.push_back(col(" ", [&inc] { return std::string(firstOfSheet(inc) ? "*" : " "); }));
-  c.push_back(col("Nr.fil", [&inc] { return text(inc, "NRFILA"); }));
-  c.push_back(col(" Data fil ", [&inc] { return dtocFormat(date(inc, "DATA"), "yyyy.mm.dd"); }));
-  c.push_back(col("/", [&inc] { return text(inc, "TIPIP"); }));
-  c.push_back(col("T.doc", [&inc] { return text(inc, "TIPDOC"); }));
-  c.push_back(
-      col("    Nr.document   ", [&inc] { return padRight(text(inc, "NRDOC"), 18).substr(0, 18); }));
-  c.push_back(col("  Suma lei  ", [&inc] { return formatNumber(num(inc, "SUMA"), 12, 2); }));
+  c.push_back(col("Nr.fil", [&inc] { return text(inc, col::NRFILA); }));
+  c.push_back(col(" Data fil ", [&inc] { return dtocFormat(date(inc, col::DATA), "yyyy.mm.dd"); }));
+  c.push_back(col("/", [&inc] { return text(inc, col::TIPIP); }));
+  c.push_back(col("T.doc", [&inc] { return text(inc, col::TIPDOC); }));
+  c.push_back(col("    Nr.document   ",
+                  [&inc] { return padRight(text(inc, col::NRDOC), 18).substr(0, 18); }));
+  c.push_back(col("  Suma lei  ", [&inc] { return formatNumber(num(inc, col::SUMA), 12, 2); }));
   return c;
 }
 
@@ -82,7 +83,7 @@ bool pickSheet(Runtime& rt, int top, std::optional<int> left, std::optional<int>
   (void)inc->seek(Value::chr(code + start), table::SeekMode::Soft);
   if (start.empty() || inc->eof()) (void)inc->goBottom();
   auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt,
-                             std::string("File ") + trimBlanks(journal), Value::chr("HELP"),
+                             std::string("File ") + trimBlanks(journal), Value::chr(col::HELP),
                              sheetColumns(*inc), *inc, 2, 4);
   tk->setExitKey(w.get(),
                  ui::Key{key::Enter, ui::text::kEnterBrowse,
@@ -93,7 +94,7 @@ bool pickSheet(Runtime& rt, int top, std::optional<int> left, std::optional<int>
   const Value ran = tk->popupWindow(w);
   const std::uint32_t chosen = ui::browseInfo(*w).record;
   if (!ran.isLogical() || !ran.logical() || !chosen || !inc->goTo(chosen).ok()) return false;
-  const std::string sheet = trimBlanks(text(*inc, "NRFILA"));
+  const std::string sheet = trimBlanks(text(*inc, col::NRFILA));
   const bool withEnter = enter && ui::readConfirm();
   ui::handBack(*tk, sheet, withEnter);
   return true;
@@ -104,7 +105,7 @@ std::optional<std::string> askSheet(Runtime& rt, const std::string& title,
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return std::nullopt;
   auto v = std::make_shared<Value>(Value::chr(padRight(sheet, 6).substr(0, 6)));
-  ui::GetRef get = ui::newGet("NRFILA", ui::bindValue(v), 0, 8, "@!");
+  ui::GetRef get = ui::newGet(col::NRFILA, ui::bindValue(v), 0, 8, "@!");
   get->cargo.f1 = [&rt](ui::Toolkit& k, ui::Get&) {
     const Value jur = rt.getVar("X_JUR");
     (void)callByName(rt, "HLP_INC",
@@ -127,12 +128,12 @@ bool showSubRowSum(Runtime& rt) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   table::Table* inc = area(rt, "inc");
   if (!tk || !inc || inc->eof()) return false;
-  const std::optional<std::string> base = subRowBase(text(*inc, "NRDOC"));
+  const std::optional<std::string> base = subRowBase(text(*inc, col::NRDOC));
   if (!base) return false;
   const SubRowSum s =
-      subRowSum(*inc, text(*inc, "NRJUR"), text(*inc, "NRFILA"), text(*inc, "TIPIP"),
-                text(*inc, "TIPDOC"), *base, date(*inc, "DATA"), date(*inc, "DATADOC"));
-  const std::string currency = text(*inc, "MONEDA");
+      subRowSum(*inc, text(*inc, col::NRJUR), text(*inc, col::NRFILA), text(*inc, col::TIPIP),
+                text(*inc, col::TIPDOC), *base, date(*inc, col::DATA), date(*inc, col::DATADOC));
+  const std::string currency = text(*inc, col::MONEDA);
   std::string total = "Suma totala   : ";
   if (!trimBlanks(currency).empty())
     total += amountShown(s.currency) + " " + trimBlanks(currency) + " / ";
@@ -148,7 +149,7 @@ bool pickPartLetter(Runtime& rt, int top, int left) {
   req.row = top;
   req.col = left;
   req.title = "Tipuri de factura";
-  req.palette = "HELP";
+  req.palette = col::HELP;
   req.entries = {" F -Factura", " V -Vama", " C -Cheltuieli"};
   req.keyHelp = {"Enter      - Selectare optiune"};
   const CoreUiHooks& h = coreUiHooks(rt);
@@ -165,11 +166,11 @@ ExplanationList rubricOf(Runtime& rt, const std::string& rubric) {
   table::Table* dict = scope.table();
   if (!dict) return out;
   if (!dict->seek(Value::chr(rubric), table::SeekMode::Soft).ok()) return out;
-  for (; !dict->eof() && text(*dict, "RUB") == rubric; (void)dict->skip(1)) {
+  for (; !dict->eof() && text(*dict, col::RUB) == rubric; (void)dict->skip(1)) {
     if (dict->deleted()) continue;
     out.exists = true;
-    out.length = static_cast<int>(num(*dict, "LUNG"));
-    const int upper = dict->fieldPos("UPPER");
+    out.length = static_cast<int>(num(*dict, col::LUNG));
+    const int upper = dict->fieldPos(col::UPPER);
     out.upper = upper && dict->get(upper).isLogical() && dict->get(upper).logical();
     break;
   }

@@ -12,6 +12,7 @@
 #include "cash/row_formula_vars.h"
 #include "cash/row_settlement.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/journal.h"
@@ -131,7 +132,7 @@ bool Validation::prepare() {
     if (rundata::catalogued(rt_, a)) tables.push_back(a);
   if (!rundata::openTables(rt_, tables, &opened_)) return false;
   recno_ = inc_->recNo();
-  collection_ = text(*inc_, "TIPIP") == "I";
+  collection_ = text(*inc_, col::TIPIP) == "I";
   const SettledRecord named = findSettled(rt_, *inc_);
   docAlias_ = named.alias;
   if (!nested_) {
@@ -145,19 +146,19 @@ bool Validation::prepare() {
 bool Validation::checkRow() {
   // 4. As read into the buffer.
   if (!entity::asReadIntoForm(rt_, *inc_, "INC_")) return fail(msg::kChangedElsewhere);
-  const std::string stored = text(*inc_, "STARE");
-  if (text(*inc_, "TIPIP") == "S") return fail(msg::kBalanceRow);
+  const std::string stored = text(*inc_, col::STARE);
+  if (text(*inc_, col::TIPIP) == "S") return fail(msg::kBalanceRow);
   if (contains(stored, 'F')) return fail(msg::kGenerated);
   if (validate_ && contains(stored, 'V')) return fail(msg::kAlreadyValid);
   if (!validate_ && !contains(stored, 'V')) return fail(msg::kNotValid);
   // 5. The dates and the type.
   if (const std::string refused =
-          entity::documentDayRefusal(rt_, date(*inc_, "DATA"), msg::kArchived, msg::kNotInMonth);
+          entity::documentDayRefusal(rt_, date(*inc_, col::DATA), msg::kArchived, msg::kNotInMonth);
       !refused.empty())
     return fail(refused);
-  journal_ = text(*inc_, "NRJUR");
-  const std::string type = text(*inc_, "TIPDOC");
-  typeKey_ = padRight(journal_, 5) + padRight(type, 5) + padRight(text(*inc_, "MODEL"), 1);
+  journal_ = text(*inc_, col::NRJUR);
+  const std::string type = text(*inc_, col::TIPDOC);
+  typeKey_ = padRight(journal_, 5) + padRight(type, 5) + padRight(text(*inc_, col::MODEL), 1);
   if (!callByNameRequired(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical())
     return fail(msg::kNoType);
   flags_ = rundata::typeFlags(rt_, journal_, type);
@@ -172,29 +173,29 @@ bool Validation::checkDocument() {
   doc_ = rundata::area(rt_, docAlias_);
   docRecno_ = named.recno;
   (void)doc_->goTo(docRecno_);
-  const std::string rowCurrency = trimBlanks(text(*inc_, "MONEDA"));
-  const std::string docCurrency = trimBlanks(text(*doc_, "MONEDA"));
-  const Date day = date(*inc_, "DATA");
+  const std::string rowCurrency = trimBlanks(text(*inc_, col::MONEDA));
+  const std::string docCurrency = trimBlanks(text(*doc_, col::MONEDA));
+  const Date day = date(*inc_, col::DATA);
   if (collection_) {
     // 6. The invoice.
     if (docCurrency != rowCurrency && !contains(flags_, 'T') && !contains(flags_, 'O'))
       return fail(msg::kInvoiceCurrency);
-    const Date issued = date(*doc_, "DATAFAC");
+    const Date issued = date(*doc_, col::DATAFAC);
     if (day < issued)
       rundata::sayWarning(
           rt_, "Data incasare (" + dmy(day) + ") < Data factura (" + dmy(issued) + ")", 2);
     return true;
   }
   // 7. The reception part.
-  part_ = trimBlanks(text(*inc_, "TIPFACT"));
+  part_ = trimBlanks(text(*inc_, col::TIPFACT));
   if (part_.empty()) part_ = "F";
   const bool fits = (part_ == "F" && docCurrency == rowCurrency) ||
                     ((part_ == "V" || part_ == "C") && rowCurrency.empty()) ||
                     contains(flags_, 'T');
   if (!fits) return fail(msg::kReceptionCurrency);
-  if (validate_ && part_ != "F" && contains(text(*doc_, "OPTVA"), 'z'))
+  if (validate_ && part_ != "F" && contains(text(*doc_, col::OPTVA), 'z'))
     return fail(msg::kVatOnPaymentParts);
-  const Date entry = date(*doc_, "DATAINT");
+  const Date entry = date(*doc_, col::DATAINT);
   if (day < entry)
     rundata::sayWarning(rt_,
                         "Data incasare (" + dmy(day) + ") < Data receptie (" + dmy(entry) + ")", 2);
@@ -203,9 +204,9 @@ bool Validation::checkDocument() {
 
 bool Validation::checkLaterRows() {
   // 8. A currency row: the later rows of the same document.
-  if (docAlias_.empty() || trimBlanks(text(*inc_, "MONEDA")).empty()) return true;
-  const bool thisRevalues = contains(text(*inc_, "CODL"), 'R');
-  const std::string key = text(*inc_, "NRFAC") + text(*inc_, "TIPFACT");
+  if (docAlias_.empty() || trimBlanks(text(*inc_, col::MONEDA)).empty()) return true;
+  const bool thisRevalues = contains(text(*inc_, col::CODL), 'R');
+  const std::string key = text(*inc_, col::NRFAC) + text(*inc_, col::TIPFACT);
   const int order = inc_->order();
   (void)inc_->setOrder(3);
   bool after = false;
@@ -218,12 +219,12 @@ bool Validation::checkLaterRows() {
       after = true;
       continue;
     }
-    if (!after || inc_->deleted() || !contains(text(*inc_, "STARE"), 'V')) continue;
+    if (!after || inc_->deleted() || !contains(text(*inc_, col::STARE), 'V')) continue;
     if (thisRevalues) {
       refusal = msg::kLaterRow;
       break;
     }
-    if (contains(text(*inc_, "CODL"), 'R')) {
+    if (contains(text(*inc_, col::CODL), 'R')) {
       refusal = msg::kLaterRevaluation;
       break;
     }
@@ -250,7 +251,7 @@ bool Validation::body() {
         .logical();
   };
   if (!section("#INCEPUT")) return false;
-  if (doc_ && (validate_ || contains(text(*inc_, "STARE"), 'V')))
+  if (doc_ && (validate_ || contains(text(*inc_, col::STARE), 'V')))
     rundata::sayWarning(
         rt_,
         std::string("Se actualizeaza ") + (collection_ ? "factura." : "receptia.") + " Asteptati !",
@@ -268,45 +269,45 @@ bool Validation::compute() {
   row.validate = validate_;
   row.state = requested_;
   row.flags = flags_;
-  row.currency = !trimBlanks(text(*inc_, "MONEDA")).empty();
+  row.currency = !trimBlanks(text(*inc_, col::MONEDA)).empty();
   row.currencyAmount = varNum(rt_, "XI_SUMAVAL");
   row.lei = varNum(rt_, "XI_SUMA");
   row.typedVat = varNum(rt_, "XI_TVAIP");
-  row.storedCurrency = num(*inc_, "SUMAVAL");
-  row.storedSettled = num(*inc_, "SUMAFAC");
-  row.storedRevaluation = num(*inc_, revaluation2_ ? "SUMAREV2" : "SUMAREV");
-  row.storedProvision = num(*inc_, "SUMAPRV2");
-  row.storedVat = num(*inc_, "TVAIP");
+  row.storedCurrency = num(*inc_, col::SUMAVAL);
+  row.storedSettled = num(*inc_, col::SUMAFAC);
+  row.storedRevaluation = num(*inc_, revaluation2_ ? col::SUMAREV2 : col::SUMAREV);
+  row.storedProvision = num(*inc_, col::SUMAPRV2);
+  row.storedVat = num(*inc_, col::TVAIP);
   SettledDoc doc;
   if (doc_) {
     table::Table& d = *doc_;
     (void)d.goTo(docRecno_);
     if (collection_) {
       doc.kind = DocKind::Invoice;
-      doc.total = num(d, "VALINC");
-      doc.paid = num(d, "VALPLA");
-      doc.currencyTotal = num(d, "DOLINC");
-      doc.currencyPaid = num(d, "DOLPLA");
-      doc.revalued = num(d, "VALREV");
-      doc.vatTotal = num(d, "VALICM");
-      doc.vatDue = num(d, "TVAI");
-      doc.operation = text(d, "OPTVA");
-      const Date due = date(d, "DSCADTVA");
+      doc.total = num(d, col::VALINC);
+      doc.paid = num(d, col::VALPLA);
+      doc.currencyTotal = num(d, col::DOLINC);
+      doc.currencyPaid = num(d, col::DOLPLA);
+      doc.revalued = num(d, col::VALREV);
+      doc.vatTotal = num(d, col::VALICM);
+      doc.vatDue = num(d, col::TVAI);
+      doc.operation = text(d, col::OPTVA);
+      const Date due = date(d, col::DSCADTVA);
       const Date today = varDate(rt_, "DATACURENTA");
-      doc.pastVatDueDate = !due.empty() && date(*inc_, "DATA") > due && !today.empty() &&
+      doc.pastVatDueDate = !due.empty() && date(*inc_, col::DATA) > due && !today.empty() &&
                            today < rundata::kVatDueWhenUnpaidUntil;
     } else if (part_ == "V" || part_ == "C") {
       doc.kind = part_ == "V" ? DocKind::CustomsPart : DocKind::ExpensesPart;
     } else {
       doc.kind = DocKind::SupplierPart;
-      doc.total = num(d, "VAL");
-      doc.paid = num(d, "PLA");
-      doc.currencyTotal = num(d, "VALDOL");
-      doc.currencyPaid = num(d, "PLADOL");
-      doc.revalued = num(d, "VALREV");
-      doc.vatTotal = num(d, "TVA") - num(d, "TVANED");
-      doc.vatDue = num(d, "TVAP");
-      doc.operation = text(d, "OPTVA");
+      doc.total = num(d, col::VAL);
+      doc.paid = num(d, col::PLA);
+      doc.currencyTotal = num(d, col::VALDOL);
+      doc.currencyPaid = num(d, col::PLADOL);
+      doc.revalued = num(d, col::VALREV);
+      doc.vatTotal = num(d, col::TVA) - num(d, col::TVANED);
+      doc.vatDue = num(d, col::TVAP);
+      doc.operation = text(d, col::OPTVA);
     }
   }
   settlement_ = settle(row, doc);
@@ -320,18 +321,19 @@ bool Validation::compute() {
 bool Validation::writeRow() {
   (void)inc_->goTo(recno_);
   const Settlement& s = settlement_;
-  bool ok = put(*inc_, "STARE", Value::chr(validate_ ? varText(rt_, "XI_STAREIP") : kNotValidated));
-  if (validate_) ok = ok && put(*inc_, "SUMAVAL", Value::num(r2(varNum(rt_, "XI_SUMAVAL"))));
-  ok = ok && put(*inc_, "SUMAFAC", Value::num(s.settled));
-  ok = ok && put(*inc_, "SUMAREV", Value::num(revaluation2_ ? 0 : s.revaluation));
-  ok = ok && put(*inc_, "SUMAREV2", Value::num(revaluation2_ ? s.revaluation : 0));
-  ok = ok && put(*inc_, "SUMAPRV2", Value::num(s.provision));
-  ok = ok && put(*inc_, "TVAIP", Value::num(s.rowVat));
-  ok = ok && put(*inc_, "CENTDOC", Value::chr(varText(rt_, "XI_CENTDOC")));
-  ok = ok && put(*inc_, "CONTCR", Value::chr(varText(rt_, "XI_CONTCRSP")));
-  ok = ok && put(*inc_, "CODL", Value::chr(varText(rt_, "XI_CODLISTA")));
-  ok = ok && put(*inc_, "UPD_ID", Value::chr(updId_));
-  ok = ok && put(*inc_, "NB_UPD", Value::num(entity::nextCounter(num(*inc_, "NB_UPD"))));
+  bool ok =
+      put(*inc_, col::STARE, Value::chr(validate_ ? varText(rt_, "XI_STAREIP") : kNotValidated));
+  if (validate_) ok = ok && put(*inc_, col::SUMAVAL, Value::num(r2(varNum(rt_, "XI_SUMAVAL"))));
+  ok = ok && put(*inc_, col::SUMAFAC, Value::num(s.settled));
+  ok = ok && put(*inc_, col::SUMAREV, Value::num(revaluation2_ ? 0 : s.revaluation));
+  ok = ok && put(*inc_, col::SUMAREV2, Value::num(revaluation2_ ? s.revaluation : 0));
+  ok = ok && put(*inc_, col::SUMAPRV2, Value::num(s.provision));
+  ok = ok && put(*inc_, col::TVAIP, Value::num(s.rowVat));
+  ok = ok && put(*inc_, col::CENTDOC, Value::chr(varText(rt_, "XI_CENTDOC")));
+  ok = ok && put(*inc_, col::CONTCR, Value::chr(varText(rt_, "XI_CONTCRSP")));
+  ok = ok && put(*inc_, col::CODL, Value::chr(varText(rt_, "XI_CODLISTA")));
+  ok = ok && put(*inc_, col::UPD_ID, Value::chr(updId_));
+  ok = ok && put(*inc_, col::NB_UPD, Value::num(entity::nextCounter(num(*inc_, col::NB_UPD))));
   return ok && inc_->flush().ok();
 }
 
@@ -345,28 +347,29 @@ bool Validation::writeDocument() {
   };
   bool ok = true;
   if (collection_) {
-    ok = add("VALPLA", s.paid) && add("DOLPLA", s.currencyPaid) && add("TVAI", s.vatDue) &&
-         add(revaluation2_ ? "VALREV2" : "VALREV", s.revalued) && add("VALPRV2", s.provisioned);
+    ok = add(col::VALPLA, s.paid) && add(col::DOLPLA, s.currencyPaid) && add(col::TVAI, s.vatDue) &&
+         add(revaluation2_ ? col::VALREV2 : col::VALREV, s.revalued) &&
+         add(col::VALPRV2, s.provisioned);
   } else if (part_ == "V") {
-    ok = add("PLAVAMA", s.paid);
+    ok = add(col::PLAVAMA, s.paid);
   } else if (part_ == "C") {
-    ok = add("PLACHEL", s.paid);
+    ok = add(col::PLACHEL, s.paid);
   } else {
-    ok = add("PLA", s.paid) && add("PLADOL", s.currencyPaid) && add("TVAP", s.vatDue) &&
-         add(revaluation2_ ? "VALREV2" : "VALREV", s.revalued);
+    ok = add(col::PLA, s.paid) && add(col::PLADOL, s.currencyPaid) && add(col::TVAP, s.vatDue) &&
+         add(revaluation2_ ? col::VALREV2 : col::VALREV, s.revalued);
   }
-  ok = ok && put(d, "UPD_ID", Value::chr(updId_));
-  ok = ok && put(d, "NB_UPD", Value::num(entity::nextCounter(num(d, "NB_UPD"))));
+  ok = ok && put(d, col::UPD_ID, Value::chr(updId_));
+  ok = ok && put(d, col::NB_UPD, Value::num(entity::nextCounter(num(d, col::NB_UPD))));
   return ok && d.flush().ok();
 }
 
 bool Validation::commit() {
   // 11. Under the operations log: the row, then the document.
   (void)inc_->goTo(recno_);
-  const std::string key = journal_ + "/" + text(*inc_, "NRFILA") + "/" + text(*inc_, "NRDOC");
+  const std::string key = journal_ + "/" + text(*inc_, col::NRFILA) + "/" + text(*inc_, col::NRDOC);
   const std::string what = std::string(validate_ ? "Validare" : "Invalidare") + " incasare/plata";
   return commitLogged(*inc_, "inc", "Incasari/Plati", key, what, msg::kLogRefused, [this] {
-    updId_ = rundata::auditId(rt_, 'I', journal_, text(*inc_, "NRFILA"));
+    updId_ = rundata::auditId(rt_, 'I', journal_, text(*inc_, col::NRFILA));
     const bool ok = writeRow() && writeDocument();
     (void)inc_->goTo(recno_);
     if (!ok) error_ = msg::kChangedElsewhere;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cash/row_formula_vars.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -63,20 +64,20 @@ bool invoice(Runtime& rt, const std::string& number, const std::string& flags, F
     *message = "Factura INEXISTENTA !";
     return false;
   }
-  if (holdsChar(text(*t, "CODL"), 'T') && !holdsChar(flags, 'T')) {
+  if (holdsChar(text(*t, col::CODL), 'T') && !holdsChar(flags, 'T')) {
     *message = "Factura nu poate fi platita !";
     return false;
   }
-  f->kind = text(*t, "TIPBENEF");
-  f->partner = text(*t, "CODBENEF");
-  f->explanation = rtrimBlanks(text(*t, "NRRS")) + "-" + dateText(date(*t, "DATAFAC"));
-  f->account = text(*t, "CONT");
-  f->currency = trimBlanks(text(*t, "MONEDA"));
-  f->openCurrency = roundDecimal(num(*t, "DOLINC") - num(*t, "DOLPLA"), 2);
-  f->openLei = roundDecimal(num(*t, "VALINC") + num(*t, "VALREV") - num(*t, "VALPLA"), 2);
-  f->rate = num(*t, "CURS");
-  if (holdsChar(text(*t, "OPTVA"), 'z'))
-    f->vatNotDue = roundDecimal(num(*t, "VALICM") - num(*t, "TVAI"), 2);
+  f->kind = text(*t, col::TIPBENEF);
+  f->partner = text(*t, col::CODBENEF);
+  f->explanation = rtrimBlanks(text(*t, col::NRRS)) + "-" + dateText(date(*t, col::DATAFAC));
+  f->account = text(*t, col::CONT);
+  f->currency = trimBlanks(text(*t, col::MONEDA));
+  f->openCurrency = roundDecimal(num(*t, col::DOLINC) - num(*t, col::DOLPLA), 2);
+  f->openLei = roundDecimal(num(*t, col::VALINC) + num(*t, col::VALREV) - num(*t, col::VALPLA), 2);
+  f->rate = num(*t, col::CURS);
+  if (holdsChar(text(*t, col::OPTVA), 'z'))
+    f->vatNotDue = roundDecimal(num(*t, col::VALICM) - num(*t, col::TVAI), 2);
   return true;
 }
 
@@ -93,38 +94,39 @@ bool reception(Runtime& rt, const std::string& number, const std::string& part, 
   f->kind = "F";
   if (part == "V" || part == "C") {
     const bool customs = part == "V";
-    f->partner = text(*t, customs ? "FURVAMA" : "FURCHEL");
+    f->partner = text(*t, customs ? col::FURVAMA : col::FURCHEL);
     if (trimBlanks(f->partner).empty()) {
       *message = "Factura nu poate fi platita !";
       return false;
     }
-    f->explanation = rtrimBlanks(text(*t, customs ? "NRVAMA" : "NRCHEL")) + "-" +
-                     dateText(date(*t, customs ? "DATAVAMA" : "DATACHEL"));
-    f->account = text(*t, customs ? "CONTVAMA" : "CONTCHEL");
-    f->openLei = roundDecimal(
-        num(*t, customs ? "VALVAMA" : "VALCHEL") - num(*t, customs ? "PLAVAMA" : "PLACHEL"), 2);
+    f->explanation = rtrimBlanks(text(*t, customs ? col::NRVAMA : col::NRCHEL)) + "-" +
+                     dateText(date(*t, customs ? col::DATAVAMA : col::DATACHEL));
+    f->account = text(*t, customs ? col::CONTVAMA : col::CONTCHEL);
+    f->openLei = roundDecimal(num(*t, customs ? col::VALVAMA : col::VALCHEL) -
+                                  num(*t, customs ? col::PLAVAMA : col::PLACHEL),
+                              2);
     f->leiOnly = true;
     return true;
   }
-  f->kind = text(*t, "TIPFURN");
-  f->partner = text(*t, "FURNIZOR");
-  f->explanation = rtrimBlanks(text(*t, "NRDOC")) + "-" + dateText(date(*t, "DATADOC"));
-  f->account = text(*t, "CONT");
-  f->currency = trimBlanks(text(*t, "MONEDA"));
-  f->openCurrency = roundDecimal(num(*t, "VALDOL") - num(*t, "PLADOL"), 2);
-  f->openLei = roundDecimal(num(*t, "VAL") + num(*t, "VALREV") - num(*t, "PLA"), 2);
-  f->rate = roundDecimal(h_Div(num(*t, "VAL"), num(*t, "VALDOL")), 6);
-  if (holdsChar(text(*t, "OPTVA"), 'z'))
-    f->vatNotDue = roundDecimal(num(*t, "TVA") - num(*t, "TVANED") - num(*t, "TVAP"), 2);
+  f->kind = text(*t, col::TIPFURN);
+  f->partner = text(*t, col::FURNIZOR);
+  f->explanation = rtrimBlanks(text(*t, col::NRDOC)) + "-" + dateText(date(*t, col::DATADOC));
+  f->account = text(*t, col::CONT);
+  f->currency = trimBlanks(text(*t, col::MONEDA));
+  f->openCurrency = roundDecimal(num(*t, col::VALDOL) - num(*t, col::PLADOL), 2);
+  f->openLei = roundDecimal(num(*t, col::VAL) + num(*t, col::VALREV) - num(*t, col::PLA), 2);
+  f->rate = roundDecimal(h_Div(num(*t, col::VAL), num(*t, col::VALDOL)), 6);
+  if (holdsChar(text(*t, col::OPTVA), 'z'))
+    f->vatNotDue = roundDecimal(num(*t, col::TVA) - num(*t, col::TVANED) - num(*t, col::TVAP), 2);
   return true;
 }
 
 void clear(Runtime& rt) {
-  set(rt, "PARTENER", Value::chr(std::string(7, ' ')));
-  set(rt, "OBS1FAC", Value::chr(std::string(40, ' ')));
-  set(rt, "OBS2FAC", Value::chr(padRight("", bufText(rt, "OBS2FAC").size())));
-  set(rt, "OBSPART", Value::chr(std::string(40, ' ')));
-  set(rt, "CONTCR", Value::chr(std::string(11, ' ')));
+  set(rt, col::PARTENER, Value::chr(std::string(7, ' ')));
+  set(rt, col::OBS1FAC, Value::chr(std::string(40, ' ')));
+  set(rt, col::OBS2FAC, Value::chr(padRight("", bufText(rt, col::OBS2FAC).size())));
+  set(rt, col::OBSPART, Value::chr(std::string(40, ' ')));
+  set(rt, col::CONTCR, Value::chr(std::string(11, ' ')));
   set(rt, "CONTIT", Value::chr(""));
   for (const char* f : {"DE", "DEVAL", "DECURS", "FTVANEEX"}) set(rt, f, money(0));
   set(rt, "DEMONEDA", Value::chr("   "));
@@ -138,16 +140,16 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
   message->clear();
   if (!rt.hasVar("INC_DOCFIX")) rt.declarePrivate("INC_DOCFIX", Value::logical(false));
   if (!rt.hasVar("INC_DOCCONT")) rt.declarePrivate("INC_DOCCONT", Value::logical(false));
-  const std::string number = bufText(rt, "NRFAC");
+  const std::string number = bufText(rt, col::NRFAC);
   if (trimBlanks(number).empty()) {
     clear(rt);
     return true;
   }
-  const bool collection = bufText(rt, "TIPIP") == "I";
+  const bool collection = bufText(rt, col::TIPIP) == "I";
   const std::string flags = bufText(rt, "FL");
-  const std::string rowCurrency = trimBlanks(bufText(rt, "MONEDA"));
+  const std::string rowCurrency = trimBlanks(bufText(rt, col::MONEDA));
   const bool vatOnly = holdsChar(flags, 'T');
-  std::string part = trimBlanks(bufText(rt, "TIPFACT"));
+  std::string part = trimBlanks(bufText(rt, col::TIPFACT));
   Found f;
   if (collection) {
     if (!invoice(rt, number, flags, &f, message)) return false;
@@ -155,9 +157,9 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
     if (part.empty()) part = "F";
     if (!reception(rt, number, part, &f, message)) return false;
   }
-  const std::string partner = bufText(rt, "PARTENER");
+  const std::string partner = bufText(rt, col::PARTENER);
   if (mode.generated && !trimBlanks(partner).empty() &&
-      (trimBlanks(bufText(rt, "TIPPART")) != trimBlanks(f.kind) ||
+      (trimBlanks(bufText(rt, col::TIPPART)) != trimBlanks(f.kind) ||
        trimBlanks(partner) != trimBlanks(f.partner))) {
     *message = collection ? "Partener factura # partener incasare !"
                           : "Partener factura # partener plata !";
@@ -168,12 +170,12 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
     return false;
   }
   // Accepted: the document's data, locked in the form.
-  if (!collection) set(rt, "TIPFACT", Value::chr(part));
-  set(rt, "TIPPART", Value::chr(padRight(f.kind, 1)));
-  set(rt, "PARTENER", Value::chr(padRight(f.partner, 7)));
-  set(rt, "OBSPART", Value::chr(padRight(partnerName(rt, f.kind, f.partner), 40)));
-  set(rt, "OBS1FAC", Value::chr(padRight(f.explanation, 40)));
-  set(rt, "CONTCR", Value::chr(padRight(f.account, 11)));
+  if (!collection) set(rt, col::TIPFACT, Value::chr(part));
+  set(rt, col::TIPPART, Value::chr(padRight(f.kind, 1)));
+  set(rt, col::PARTENER, Value::chr(padRight(f.partner, 7)));
+  set(rt, col::OBSPART, Value::chr(padRight(partnerName(rt, f.kind, f.partner), 40)));
+  set(rt, col::OBS1FAC, Value::chr(padRight(f.explanation, 40)));
+  set(rt, col::CONTCR, Value::chr(padRight(f.account, 11)));
   // The account's name with it, as when the account is typed.
   set(rt, "CONTIT", Value::chr(accountName(rt, f.account)));
   set(rt, "DE", money(f.openLei));
@@ -186,10 +188,10 @@ bool incValFac(Runtime& rt, const ValFacMode& mode, std::string* message) {
   rt.setVar("INC_DOCCONT", Value::logical(!trimBlanks(f.account).empty()));
   if (!mode.keepAmount && !vatOnly) {
     if (f.currency.empty()) {
-      set(rt, "SUMA", money(f.openLei));
+      set(rt, col::SUMA, money(f.openLei));
     } else if (collection) {
-      set(rt, "SUMAVAL", money(f.openCurrency));
-      set(rt, "SUMA", money(f.openCurrency * bufNum(rt, "CURS")));
+      set(rt, col::SUMAVAL, money(f.openCurrency));
+      set(rt, col::SUMA, money(f.openCurrency * bufNum(rt, col::CURS)));
     }
   }
   return true;

@@ -10,6 +10,7 @@
 #include "cash/sheet_numbers.h"
 #include "cash/sheet_rows.h"
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -72,20 +73,20 @@ std::string plan(Runtime& rt, table::Table& inc, const std::string& journal,
   (void)inc.setOrder(1);
   (void)inc.goTo(rows.front());
   for ((void)inc.skip(-1); !inc.bof() && inc.deleted();) (void)inc.skip(-1);
-  if (!inc.bof() && !inc.deleted() && text(inc, "NRJUR") == journal) {
-    if (text(inc, "TIPIP") != "S") return kPreviousOpen;
-    p->lei = num(inc, "SUMA");
-    p->currency = num(inc, "SUMAVAL");
+  if (!inc.bof() && !inc.deleted() && text(inc, col::NRJUR) == journal) {
+    if (text(inc, col::TIPIP) != "S") return kPreviousOpen;
+    p->lei = num(inc, col::SUMA);
+    p->currency = num(inc, col::SUMAVAL);
   }
   // 4. The walk.
   p->money = journalCurrency(inc, journal);
   const bool foreign = !trimBlanks(p->money).empty();
   for (std::uint32_t r : rows) {
     (void)inc.goTo(r);
-    if (text(inc, "MONEDA") != p->money) return kMixed;
-    const Date day = date(inc, "DATA");
+    if (text(inc, col::MONEDA) != p->money) return kMixed;
+    const Date day = date(inc, col::DATA);
     if (p->last.empty() || p->last < day) p->last = day;
-    if (foreign && text(inc, "TIPDOC").compare(0, 4, "REEV") == 0) {
+    if (foreign && text(inc, col::TIPDOC).compare(0, 4, "REEV") == 0) {
       std::vector<Value> a{Value::chr(p->money), Value::date(day), Value::date(Date{})};
       std::optional<Value> rate = callWithRefs(rt, "VF_CSCHREV", a);
       const double v = rate && rate->isNum() ? rate->num() : 0;
@@ -96,9 +97,9 @@ std::string plan(Runtime& rt, table::Table& inc, const std::string& journal,
       p->rate = v;
       continue;
     }
-    const double sign = text(inc, "TIPIP") == "P" ? -1 : 1;
-    p->lei = roundDecimal(p->lei + sign * num(inc, "SUMA"), 2);
-    p->currency = roundDecimal(p->currency + sign * num(inc, "SUMAVAL"), 2);
+    const double sign = text(inc, col::TIPIP) == "P" ? -1 : 1;
+    p->lei = roundDecimal(p->lei + sign * num(inc, col::SUMA), 2);
+    p->currency = roundDecimal(p->currency + sign * num(inc, col::SUMAVAL), 2);
   }
   // 5. The revaluation.
   if (p->reev) p->revaluation = revalue(p->currency, p->lei, p->rate);
@@ -114,11 +115,12 @@ bool write(Runtime& rt, table::Table& inc, const std::string& journal, const std
     const Revaluation& r = *p.revaluation;
     (void)inc.goTo(p.reev);
     jrn.write(inc, "inc", p.reev, 'E');
-    bool ok = put(inc, "TIPIP", Value::chr(std::string(1, r.kind))) &&
-              put(inc, "SUMAVAL", Value::num(0)) && put(inc, "SUMA", Value::num(r.amount)) &&
-              put(inc, "SUMAFAC", Value::num(r.amount)) && put(inc, "SUMAREV", Value::num(0)) &&
-              put(inc, "OBS2FAC", Value::chr(padRight(r.text, 40))) &&
-              put(inc, "NB_UPD", Value::num(entity::nextCounter(num(inc, "NB_UPD"))));
+    bool ok = put(inc, col::TIPIP, Value::chr(std::string(1, r.kind))) &&
+              put(inc, col::SUMAVAL, Value::num(0)) && put(inc, col::SUMA, Value::num(r.amount)) &&
+              put(inc, col::SUMAFAC, Value::num(r.amount)) &&
+              put(inc, col::SUMAREV, Value::num(0)) &&
+              put(inc, col::OBS2FAC, Value::chr(padRight(r.text, 40))) &&
+              put(inc, col::NB_UPD, Value::num(entity::nextCounter(num(inc, col::NB_UPD))));
     if (!ok || !inc.flush().ok()) return false;
   }
   if (!jrn.appendRecord(inc, "inc").ok()) return false;
@@ -242,7 +244,7 @@ bool incInch(Runtime& rt) {
   if (!lock.ok()) return true;
   const Value journal = rt.getVar("X_JUR");
   std::vector<Value> ask{Value::chr("Inchidere FILA"),
-                         Value::chr(inc->eof() ? std::string(6, ' ') : text(*inc, "NRFILA"))};
+                         Value::chr(inc->eof() ? std::string(6, ' ') : text(*inc, col::NRFILA))};
   std::optional<Value> r = callWithRefs(rt, "INC_GETFILA", ask);
   if (!r || !r->isLogical() || !r->logical() || !ask[1].isText()) return true;
   ClosingResult c = closeSheet(rt, journal.isText() ? journal.str() : "", ask[1].str());

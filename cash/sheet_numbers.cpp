@@ -5,6 +5,7 @@
 #include "cash/sheet_numbers.h"
 
 #include "cash/row_arithmetic.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -41,7 +42,7 @@ std::string sheetKey(const std::string& journal, const std::string& sheet) {
 bool balanceRowFound(table::Table& inc, const std::string& journal, const std::string& sheet) {
   const std::string key = sheetKey(journal, sheet) + "S";
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") + text(inc, "NRFILA") + text(inc, "TIPIP") != key) return false;
+    if (text(inc, col::NRJUR) + text(inc, col::NRFILA) + text(inc, col::TIPIP) != key) return false;
     if (!inc.deleted()) return true;
   }
   return false;
@@ -52,8 +53,8 @@ std::optional<std::string> sheetAfter(table::Table& inc, const std::string& jour
   const std::string code = padRight(journal, 5);
   for ((void)inc.seek(Value::chr(sheetKey(journal, sheet) + "\xff"), table::SeekMode::Soft);
        !inc.eof(); (void)inc.skip(1)) {
-    if (text(inc, "NRJUR") != code) return std::nullopt;
-    if (!inc.deleted()) return text(inc, "NRFILA");
+    if (text(inc, col::NRJUR) != code) return std::nullopt;
+    if (!inc.deleted()) return text(inc, col::NRFILA);
   }
   return std::nullopt;
 }
@@ -94,7 +95,7 @@ bool numberTaken(table::Table& inc, const NumberCheck& c) {
   auto walk = [&](const std::string& prefix, const auto& visit) {
     const std::string key = type + prefix;
     for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-      if ((text(inc, "TIPDOC") + text(inc, "NRDOC")).compare(0, key.size(), key) != 0) return;
+      if ((text(inc, col::TIPDOC) + text(inc, col::NRDOC)).compare(0, key.size(), key) != 0) return;
       if (inc.deleted() || inc.recNo() == c.self) continue;
       if (visit()) return;
     }
@@ -105,7 +106,8 @@ bool numberTaken(table::Table& inc, const NumberCheck& c) {
   if (!base) {
     exact(number);
     walk(number + "/", [&] {
-      if (cashJournal(text(inc, "NRJUR")) && subRowBase(text(inc, "NRDOC")) == number) taken = true;
+      if (cashJournal(text(inc, col::NRJUR)) && subRowBase(text(inc, col::NRDOC)) == number)
+        taken = true;
       return taken;
     });
     return taken;
@@ -114,10 +116,11 @@ bool numberTaken(table::Table& inc, const NumberCheck& c) {
   if (!taken) exact(number);
   if (!taken && c.add)
     walk(*base + "/", [&] {
-      if (!cashJournal(text(inc, "NRJUR")) || subRowBase(text(inc, "NRDOC")) != *base) return false;
-      taken = text(inc, "NRJUR") != padRight(c.journal, 5) ||
-              text(inc, "NRFILA") != padRight(c.sheet, 6) || text(inc, "TIPIP") != c.kind ||
-              date(inc, "DATA") != c.day || date(inc, "DATADOC") != c.documentDay;
+      if (!cashJournal(text(inc, col::NRJUR)) || subRowBase(text(inc, col::NRDOC)) != *base)
+        return false;
+      taken = text(inc, col::NRJUR) != padRight(c.journal, 5) ||
+              text(inc, col::NRFILA) != padRight(c.sheet, 6) || text(inc, col::TIPIP) != c.kind ||
+              date(inc, col::DATA) != c.day || date(inc, col::DATADOC) != c.documentDay;
       return taken;
     });
   return taken;
@@ -130,14 +133,14 @@ SubRowSum subRowSum(table::Table& inc, const std::string& journal, const std::st
   Keep keep(inc, 2);
   const std::string key = padRight(type, 5) + trimBlanks(base) + "/";
   for ((void)inc.seek(Value::chr(key), table::SeekMode::Soft); !inc.eof(); (void)inc.skip(1)) {
-    if ((text(inc, "TIPDOC") + text(inc, "NRDOC")).compare(0, key.size(), key) != 0) break;
-    if (inc.deleted() || subRowBase(text(inc, "NRDOC")) != trimBlanks(base)) continue;
-    if (text(inc, "NRJUR") != padRight(journal, 5) || text(inc, "NRFILA") != padRight(sheet, 6) ||
-        text(inc, "TIPIP") != kind || date(inc, "DATA") != day ||
-        date(inc, "DATADOC") != documentDay)
+    if ((text(inc, col::TIPDOC) + text(inc, col::NRDOC)).compare(0, key.size(), key) != 0) break;
+    if (inc.deleted() || subRowBase(text(inc, col::NRDOC)) != trimBlanks(base)) continue;
+    if (text(inc, col::NRJUR) != padRight(journal, 5) ||
+        text(inc, col::NRFILA) != padRight(sheet, 6) || text(inc, col::TIPIP) != kind ||
+        date(inc, col::DATA) != day || date(inc, col::DATADOC) != documentDay)
       continue;
-    s.currency += num(inc, "SUMAVAL");
-    s.lei += num(inc, "SUMA");
+    s.currency += num(inc, col::SUMAVAL);
+    s.lei += num(inc, col::SUMA);
     ++s.rows;
   }
   return s;

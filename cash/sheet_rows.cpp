@@ -3,6 +3,7 @@
 // Layer: cash.
 #include "cash/sheet_rows.h"
 
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -38,7 +39,7 @@ std::vector<std::uint32_t> sheetRows(table::Table& inc, const std::string& journ
   const std::string prefix = journal + sheet;
   if (!seekPrefix(inc, prefix)) return rows;
   for (; !inc.eof() && keyOf(inc).compare(0, prefix.size(), prefix) == 0; (void)inc.skip(1))
-    if (!inc.deleted() && text(inc, "TIPIP") != "S") rows.push_back(inc.recNo());
+    if (!inc.deleted() && text(inc, col::TIPIP) != "S") rows.push_back(inc.recNo());
   return rows;
 }
 
@@ -47,34 +48,34 @@ std::uint32_t hasBalance(table::Table& inc, const std::string& journal, const st
 }
 
 std::string journalCurrency(table::Table& inc, const std::string& journal) {
-  return seekPrefix(inc, journal) ? text(inc, "MONEDA") : std::string(3, ' ');
+  return seekPrefix(inc, journal) ? text(inc, col::MONEDA) : std::string(3, ' ');
 }
 
 std::vector<BalanceField> balanceRow(const std::string& journal, const std::string& sheet, Date day,
                                      const std::string& currency, double lei,
                                      double currencyBalance) {
   const Value dash20 = Value::chr(std::string(20, '-')), dash40 = Value::chr(std::string(40, '-'));
-  return {{"NRJUR", Value::chr(journal)},
-          {"NRFILA", Value::chr(sheet)},
-          {"DATA", Value::date(day)},
-          {"TIPIP", Value::chr("S")},
-          {"TIPDOC", Value::chr("SOLD ")},
-          {"MODEL", Value::chr(" ")},
-          {"NRDOC", dash20},
-          {"DATADOC", Value::date(day)},
-          {"NRFAC", Value::chr(std::string(6, ' '))},
-          {"TIPFACT", Value::chr(" ")},
-          {"CENTDOC", Value::chr(std::string(11, ' '))},
-          {"OBS1FAC", dash40},
-          {"OBSPART", dash40},
-          {"SUMAVAL", Value::num(currencyBalance)},
-          {"MONEDA", Value::chr(currency)},
-          {"SUMA", Value::num(lei)},
-          {"SUMAFAC", Value::num(0)},
-          {"STARE", Value::chr("   ")},
-          {"CODL", Value::chr(std::string(10, ' '))},
-          {"CONTCR", Value::chr(std::string(11, ' '))},
-          {"NB_UPD", Value::num(0)}};
+  return {{col::NRJUR, Value::chr(journal)},
+          {col::NRFILA, Value::chr(sheet)},
+          {col::DATA, Value::date(day)},
+          {col::TIPIP, Value::chr("S")},
+          {col::TIPDOC, Value::chr("SOLD ")},
+          {col::MODEL, Value::chr(" ")},
+          {col::NRDOC, dash20},
+          {col::DATADOC, Value::date(day)},
+          {col::NRFAC, Value::chr(std::string(6, ' '))},
+          {col::TIPFACT, Value::chr(" ")},
+          {col::CENTDOC, Value::chr(std::string(11, ' '))},
+          {col::OBS1FAC, dash40},
+          {col::OBSPART, dash40},
+          {col::SUMAVAL, Value::num(currencyBalance)},
+          {col::MONEDA, Value::chr(currency)},
+          {col::SUMA, Value::num(lei)},
+          {col::SUMAFAC, Value::num(0)},
+          {col::STARE, Value::chr("   ")},
+          {col::CODL, Value::chr(std::string(10, ' '))},
+          {col::CONTCR, Value::chr(std::string(11, ' '))},
+          {col::NB_UPD, Value::num(0)}};
 }
 
 }  // namespace qv::cash

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cash/row_arithmetic.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -28,16 +29,16 @@ std::string flags(bool negative) {
 // ---- Invoices ----------------------------------------------------------------
 
 OpenDocument invoiceOf(table::Table& fac) {
-  return {text(fac, "NRFAC"), " ",
-          roundDecimal(num(fac, "VALINC") + num(fac, "VALREV") - num(fac, "VALPLA"), 2),
-          roundDecimal(num(fac, "DOLINC") - num(fac, "DOLPLA"), 2)};
+  return {text(fac, col::NRFAC), " ",
+          roundDecimal(num(fac, col::VALINC) + num(fac, col::VALREV) - num(fac, col::VALPLA), 2),
+          roundDecimal(num(fac, col::DOLINC) - num(fac, col::DOLPLA), 2)};
 }
 
 bool invoiceQualifies(table::Table& fac, const SpreadStart& s) {
-  const std::string state = text(fac, "STARE");
+  const std::string state = text(fac, col::STARE);
   return !fac.deleted() && (hasFlag(state, 'V') || hasFlag(state, 'P')) &&
-         text(fac, "NRJUR") == "MVF  " && hasFlag(text(fac, "CODL"), 'F') &&
-         trimBlanks(text(fac, "MONEDA")) == trimBlanks(s.currency) &&
+         text(fac, col::NRJUR) == "MVF  " && hasFlag(text(fac, col::CODL), 'F') &&
+         trimBlanks(text(fac, col::MONEDA)) == trimBlanks(s.currency) &&
          isOpenAmount(invoiceOf(fac).lei, flags(s.negative));
 }
 
@@ -54,7 +55,7 @@ void invoices(Runtime& rt, const SpreadStart& s, std::vector<OpenDocument>& out)
   (void)fac->setOrder(3);
   (void)fac->goTo(named);
   for ((void)fac->skip(1); !fac->eof(); (void)fac->skip(1)) {
-    if (text(*fac, "TIPBENEF") + "-" + text(*fac, "CODBENEF") != partner) break;
+    if (text(*fac, col::TIPBENEF) + "-" + text(*fac, col::CODBENEF) != partner) break;
     if (invoiceQualifies(*fac, s)) out.push_back(invoiceOf(*fac));
   }
 }
@@ -62,35 +63,39 @@ void invoices(Runtime& rt, const SpreadStart& s, std::vector<OpenDocument>& out)
 // ---- Receptions ----------------------------------------------------------------
 
 std::optional<OpenDocument> partOf(table::Table& tran, char part) {
-  const std::string nr = text(tran, "NRTRAN");
+  const std::string nr = text(tran, col::NRTRAN);
   switch (part) {
     case 'F':
       return OpenDocument{
-          nr, "F", roundDecimal(num(tran, "VAL") + num(tran, "VALREV") - num(tran, "PLA"), 2),
-          roundDecimal(num(tran, "VALDOL") - num(tran, "PLADOL"), 2)};
+          nr, "F",
+          roundDecimal(num(tran, col::VAL) + num(tran, col::VALREV) - num(tran, col::PLA), 2),
+          roundDecimal(num(tran, col::VALDOL) - num(tran, col::PLADOL), 2)};
     case 'V':
-      return OpenDocument{nr, "V", roundDecimal(num(tran, "VALVAMA") - num(tran, "PLAVAMA"), 2), 0};
+      return OpenDocument{nr, "V",
+                          roundDecimal(num(tran, col::VALVAMA) - num(tran, col::PLAVAMA), 2), 0};
     case 'C':
-      return OpenDocument{nr, "C", roundDecimal(num(tran, "VALCHEL") - num(tran, "PLACHEL"), 2), 0};
+      return OpenDocument{nr, "C",
+                          roundDecimal(num(tran, col::VALCHEL) - num(tran, col::PLACHEL), 2), 0};
     default:
       return std::nullopt;
   }
 }
 
 void receptionParts(table::Table& tran, const SpreadStart& s, std::vector<OpenDocument>& out) {
-  if (tran.deleted() || !hasFlag(text(tran, "STARE"), 'V') || !hasFlag(text(tran, "CODL"), 'F'))
+  if (tran.deleted() || !hasFlag(text(tran, col::STARE), 'V') ||
+      !hasFlag(text(tran, col::CODL), 'F'))
     return;
   const bool lei = trimBlanks(s.currency).empty();
   const std::string partner = trimBlanks(s.partner);
   auto open = [&](const OpenDocument& d) { return isOpenAmount(d.lei, flags(s.negative)); };
-  if (trimBlanks(text(tran, "TIPFURN")) == trimBlanks(s.partnerKind) &&
-      trimBlanks(text(tran, "FURNIZOR")) == partner &&
-      trimBlanks(text(tran, "MONEDA")) == trimBlanks(s.currency))
+  if (trimBlanks(text(tran, col::TIPFURN)) == trimBlanks(s.partnerKind) &&
+      trimBlanks(text(tran, col::FURNIZOR)) == partner &&
+      trimBlanks(text(tran, col::MONEDA)) == trimBlanks(s.currency))
     if (auto d = partOf(tran, 'F'); d && open(*d)) out.push_back(*d);
   if (!lei || trimBlanks(s.partnerKind) != "F") return;
-  if (trimBlanks(text(tran, "FURVAMA")) == partner)
+  if (trimBlanks(text(tran, col::FURVAMA)) == partner)
     if (auto d = partOf(tran, 'V'); d && open(*d)) out.push_back(*d);
-  if (trimBlanks(text(tran, "FURCHEL")) == partner)
+  if (trimBlanks(text(tran, col::FURCHEL)) == partner)
     if (auto d = partOf(tran, 'C'); d && open(*d)) out.push_back(*d);
 }
 

@@ -1,6 +1,7 @@
 // Access rights and passwords (see access.h).
 #include "core/access.h"
 
+#include "core/columns/columns.h"
 #include "core/scramble.h"
 #include "platform/formula/runtime.h"
 #include "platform/value/text.h"
@@ -81,7 +82,7 @@ bool needsSpecialPassword(const std::string& op, const std::string& context, con
   if (a.empty()) return false;
   if (a == "tdoc")
     return isOneOf(op, "ADP") ||
-           (op == "E" && context != "MODEL" && context.rfind("format", 0) != 0);
+           (op == "E" && context != col::MODEL && context.rfind("format", 0) != 0);
   if (a == "tjur") return isOneOf(op, "EADP");
   if (a == "icm") return isOneOf(op, "EAD");
   if (a == "lotm") return op == "O";
@@ -167,7 +168,7 @@ std::vector<std::string> h_PurgeAlias(const std::vector<std::string>& aliases,
 }
 
 bool isPasswordField(const std::string& fieldName) {
-  return fieldName == "PW1" || fieldName == "PW2";
+  return fieldName == col::PW1 || fieldName == col::PW2;
 }
 
 bool veltp(Runtime& rt, const std::string& text) {

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/columns/columns.h"
+
 namespace qv {
 
 class Runtime;
@@ -40,7 +42,7 @@ struct GateTable {
 struct PasswordPrompt {
   std::string text;         // " Parola speciala : " / "Introduceti parola:"
   std::string kind = "OW";  // a centred window, 5 rows by 35 columns
-  std::string palette = "WARNING";
+  std::string palette = col::WARNING;
   int rows = 5, cols = 35, width = 10;
   bool upper = true;   // upper-case input
   bool masked = true;  // the typed characters are not shown

@@ -1,6 +1,7 @@
 // The table catalogue (see catalogue.h).
 #include "core/catalogue.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/paths.h"
 #include "core/shutdown.h"
@@ -54,12 +55,12 @@ std::vector<CatalogueRow> readCatalogueRows(table::Table& t, const std::string& 
   while (!t.eof()) {
     if (!t.deleted()) {
       CatalogueRow r;
-      r.open = text(t, "OPEN");
+      r.open = text(t, col::OPEN);
       if (r.open.empty() || (!code.empty() && upperAscii(r.open).find(code) != std::string::npos)) {
-        r.alias = lowerAscii(text(t, "ALIAS"));
-        r.name = text(t, "NAME");
-        r.path = text(t, "PATH");
-        r.user = text(t, "USER");
+        r.alias = lowerAscii(text(t, col::ALIAS));
+        r.name = text(t, col::NAME);
+        r.path = text(t, col::PATH);
+        r.user = text(t, col::USER);
         for (int i = 0; i < 8; ++i) {
           r.indf[static_cast<std::size_t>(i)] = text(t, ("INDF" + std::to_string(i + 1)).c_str());
           r.indk[static_cast<std::size_t>(i)] = text(t, ("INDK" + std::to_string(i + 1)).c_str());

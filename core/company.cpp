@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/exit_hook.h"
 #include "core/paths.h"
 #include "core/status_text.h"
@@ -44,7 +45,7 @@ Status goCurrentCompany(table::Table& t) {
 
 // Finds the running application's record; false when there is none.
 bool findApl(table::Table& t, const std::string& code) {
-  int p = t.fieldPos("CODE");
+  int p = t.fieldPos(col::CODE);
   for (std::uint32_t r = 1; p && r <= t.lastRec(); ++r) {
     if (!t.goTo(r).ok() || t.deleted()) continue;
     if (t.get(p).str().compare(0, code.size(), code) == 0) return true;
@@ -77,8 +78,8 @@ bool vf_Apl(const RunRecordsHost& host, const std::string& code, std::string* ex
   if (exeFile) *exeFile = std::string(12, ' ');
   if (nbUpd) *nbUpd = 0;
   if (!openReadOnly(envOf(host.env), host.aplPath, &apl).ok() || !findApl(*apl, code)) return false;
-  if (exeFile) *exeFile = fieldText(*apl, "EXE_FILE");
-  int p = apl->fieldPos("NB_UPD");
+  if (exeFile) *exeFile = fieldText(*apl, col::EXE_FILE);
+  int p = apl->fieldPos(col::NB_UPD);
   if (nbUpd && p) *nbUpd = apl->get(p).num();
   return true;
 }
@@ -104,7 +105,7 @@ bool x_Citeste(Runtime& rt, const RunRecordsHost& host, RunState* out, bool prob
       return false;
     }
     CompanyCache& c = companyCache(rt);
-    if (comp->goTo(1).ok()) c.programOwner = trimBlanks(fieldText(*comp, "SH_NAME"));
+    if (comp->goTo(1).ok()) c.programOwner = trimBlanks(fieldText(*comp, col::SH_NAME));
     if (goCurrentCompany(*comp).ok()) {
       c.company.clear();
       for (int p = 1; p <= comp->fieldCount(); ++p) {
@@ -119,10 +120,10 @@ bool x_Citeste(Runtime& rt, const RunRecordsHost& host, RunState* out, bool prob
       }
     }
     if (stat->goTo(1).ok() && out) {
-      for (auto [field, slot] : {std::pair{"DATA", &out->month},
-                                 {"ARHDATA", &out->archive},
-                                 {"STARE", &out->state},
-                                 {"CONFIG", &out->config}}) {
+      for (auto [field, slot] : {std::pair{col::DATA, &out->month},
+                                 {col::ARHDATA, &out->archive},
+                                 {col::STARE, &out->state},
+                                 {col::CONFIG, &out->config}}) {
         int p = stat->fieldPos(field);
         *slot = p ? stat->get(p) : Value();
       }
@@ -158,20 +159,22 @@ std::string x_SocData(Runtime& rt, const std::string& field) {
 
 std::string x_SocAdresa(Runtime& rt, int width) {
   std::size_t w = static_cast<std::size_t>(std::max(width, 20));
-  std::string locality = x_SocData(rt, "LOCALITATE");
-  std::string county = !x_SocData(rt, "SECTOR").empty()  ? ",sec." + x_SocData(rt, "SECTOR")
-                       : !x_SocData(rt, "JUDET").empty() ? ",jud." + x_SocData(rt, "JUDET")
-                                                         : "";
+  std::string locality = x_SocData(rt, col::LOCALITATE);
+  std::string county = !x_SocData(rt, col::SECTOR).empty()  ? ",sec." + x_SocData(rt, col::SECTOR)
+                       : !x_SocData(rt, col::JUDET).empty() ? ",jud." + x_SocData(rt, col::JUDET)
+                                                            : "";
   std::string street;
-  if (!x_SocData(rt, "STRADA").empty())
-    street = ",str." + x_SocData(rt, "STRADA") +
-             (x_SocData(rt, "NR").empty() ? "" : ",nr." + x_SocData(rt, "NR"));
-  std::string bl = x_SocData(rt, "BLOC"), sc = x_SocData(rt, "SCARA"), ap = x_SocData(rt, "AP");
+  if (!x_SocData(rt, col::STRADA).empty())
+    street = ",str." + x_SocData(rt, col::STRADA) +
+             (x_SocData(rt, col::NR).empty() ? "" : ",nr." + x_SocData(rt, col::NR));
+  std::string bl = x_SocData(rt, col::BLOC), sc = x_SocData(rt, col::SCARA),
+              ap = x_SocData(rt, col::AP);
   std::string building = !bl.empty()   ? ",bl." + bl + "/" + sc + "/" + ap
                          : !sc.empty() ? ",sc." + sc + "/" + ap
                          : !ap.empty() ? ",ap." + ap
                                        : "";
-  std::string postal = x_SocData(rt, "COD_POSTAL").empty() ? "" : x_SocData(rt, "COD_POSTAL") + "-";
+  std::string postal =
+      x_SocData(rt, col::COD_POSTAL).empty() ? "" : x_SocData(rt, col::COD_POSTAL) + "-";
   std::size_t len = locality.size();
   bool withCounty = false, withStreet = false, withBuilding = false, withPostal = false;
   auto fits = [&](const std::string& piece, bool& flag) {
@@ -191,7 +194,7 @@ std::string x_SocAdresa(Runtime& rt, int width) {
 std::string x_Semnatura(Runtime& rt, const std::string& layout, int width, int line,
                         const std::string& product, const std::string& version) {
   const CompanyCache& c = companyCache(rt);
-  bool otherOwner = x_SocData(rt, "SH_NAME") != c.programOwner;
+  bool otherOwner = x_SocData(rt, col::SH_NAME) != c.programOwner;
   std::string own = "Intocmit cu " + product + " " + version + ",";
   auto tokWidth = [&](char t) -> std::size_t {
     if (t == 'V') return std::string("Verificat,").size();
@@ -305,28 +308,28 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
     a.resize(4, ' ');
     for (std::uint32_t r = 1; r <= cat->lastRec(); ++r) {
       if (!cat->goTo(r).ok() || cat->deleted()) continue;
-      std::string open = trimBlanks(fieldText(*cat, "OPEN"));
+      std::string open = trimBlanks(fieldText(*cat, col::OPEN));
       if (!open.empty() && open.find(code) == std::string::npos) continue;
-      std::string ca = fieldText(*cat, "ALIAS");
+      std::string ca = fieldText(*cat, col::ALIAS);
       if (lowerAscii(ca) == a) return true;
     }
     return false;
   };
   auto fileOf = [&] {
-    std::string path = trimBlanks(fieldText(*cat, "PATH"));
+    std::string path = trimBlanks(fieldText(*cat, col::PATH));
     return path.empty() ? d : h_AddSl(x_FileFnp(path, d));
   };
   if (!row("apl")) return fail("Fisierul aplicatii nedefinit in " + d);
   std::unique_ptr<table::Table> apl;
-  if (!openReadOnly(env, fileOf() + trimBlanks(fieldText(*cat, "NAME")) + ".DBF", &apl).ok())
+  if (!openReadOnly(env, fileOf() + trimBlanks(fieldText(*cat, col::NAME)) + ".DBF", &apl).ok())
     return fail("aplicatii din " + d);
   if (!findApl(*apl, code)) return fail(product + " -aplicatie nepermisa in " + d);
   if (!row("comp")) return fail("Fisierul societate nedefinit in " + d);
   std::unique_ptr<table::Table> comp;
-  if (!openReadOnly(env, fileOf() + trimBlanks(fieldText(*cat, "NAME")) + ".DBF", &comp).ok())
+  if (!openReadOnly(env, fileOf() + trimBlanks(fieldText(*cat, col::NAME)) + ".DBF", &comp).ok())
     return fail("societate din " + d);
   if (mode != 'x' && goCurrentCompany(*comp).ok() &&
-      trimBlanks(fieldText(*comp, "SH_NAME")) != host.ownerName) {
+      trimBlanks(fieldText(*comp, col::SH_NAME)) != host.ownerName) {
     std::string line = "Proprietar date diferit in " + product + " si " + host.product;
     if (mode == 'D') return fail(line);
     if (host.warn) host.warn({line});
@@ -337,13 +340,13 @@ bool x_MapW(const MapHost& host, const std::string& code, const std::string& pro
     MappedEntry e;
     e.alias = local.empty() ? alias : local;
     e.dir = fileOf();
-    e.file = e.dir + trimBlanks(fieldText(*cat, "NAME"));
-    e.title = trimBlanks(fieldText(*cat, "USER"));
+    e.file = e.dir + trimBlanks(fieldText(*cat, col::NAME));
+    e.title = trimBlanks(fieldText(*cat, col::USER));
     for (int i = 0; i < 8; ++i) {
       std::string n = trimBlanks(fieldText(*cat, ("INDF" + std::to_string(i + 1)).c_str()));
       e.indexes[static_cast<std::size_t>(i)] = n.empty() ? "" : e.dir + n;
     }
-    e.key = trimBlanks(fieldText(*cat, "INDK1"));
+    e.key = trimBlanks(fieldText(*cat, col::INDK1));
     mapped.push_back(e);
   }
   for (const MappedEntry& e : mapped)

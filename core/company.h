@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "platform/os/env.h"
 #include "platform/value/value.h"
 
@@ -69,7 +70,7 @@ bool vf_Apl(const RunRecordsHost& host, const std::string& code, std::string* ex
             double* nbUpd);
 
 std::string x_SocProg(Runtime& rt);
-std::string x_SocData(Runtime& rt, const std::string& field = "SH_NAME");
+std::string x_SocData(Runtime& rt, const std::string& field = col::SH_NAME);
 std::string x_SocAdresa(Runtime& rt, int width = 999);
 std::string x_Semnatura(Runtime& rt, const std::string& layout, int width, int line,
                         const std::string& product, const std::string& version);

@@ -14,13 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/columns/columns.h"
+
 namespace qv {
 
 class Runtime;
 
 struct OptionRequest {
   std::string kind = "OE";  // window kind
-  std::string palette = "ERROR";
+  std::string palette = col::ERROR;
   std::string title;
   std::vector<std::string> lines;
   std::vector<std::string> buttons;

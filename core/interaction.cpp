@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "platform/formula/runtime.h"
 
@@ -74,7 +75,7 @@ bool x_HLuna(Runtime& rt, int row, int col, std::string_view current, bool enter
   req.row = row;
   req.col = col;
   req.title = "Alegere luna";
-  req.palette = "HELP";
+  req.palette = col::HELP;
   for (int m = 1; m <= 12; ++m) {
     char num[3];
     std::snprintf(num, sizeof num, "%02d", m);

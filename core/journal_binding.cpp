@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "core/columns/columns.h"
+
 namespace qv {
 namespace {
 
@@ -76,7 +78,7 @@ JournalConfig journalConfigFor(Runtime& rt) {
     if (batchMode(*r)) return;
     OptionRequest w;
     w.kind = "W";
-    w.palette = "WARNING";
+    w.palette = col::WARNING;
     w.title = "Atentie !";
     w.lines = lines;
     w.buttons = {" Continuare "};
@@ -141,7 +143,7 @@ void installParamContext(Runtime& rt) {
              .ok() ||
         !t->goTo(1).ok() || t->eof())
       return std::nullopt;
-    int pos = t->fieldPos("DESCR");
+    int pos = t->fieldPos(col::DESCR);
     return pos ? t->get(pos).str() : std::string();
   };
   ctx.reader = formulaParamReader(rt);

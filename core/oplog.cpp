@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/exit_hook.h"
 #include "platform/value/text.h"
 
@@ -156,12 +157,12 @@ long OpLog::nextSequence() {
 }
 
 void OpLog::writeKey(const OpContext& ctx, bool withKey) {
-  int sc02 = log_->fieldPos("SC02"), sc04 = log_->fieldPos("SC04");
+  int sc02 = log_->fieldPos(col::SC02), sc04 = log_->fieldPos(col::SC04);
   std::string key;
   double upd = 0;
   if (withKey && ctx.table) {
     if (ctx.key) key = ctx.key();
-    int pos = ctx.table->fieldPos("NB_UPD");
+    int pos = ctx.table->fieldPos(col::NB_UPD);
     if (pos > 0 && ctx.table->fields()[pos - 1].type == 'N') upd = ctx.table->get(pos).num();
   }
   if (sc02) (void)log_->put(sc02, Value::chr(key));
@@ -175,7 +176,7 @@ bool OpLog::ownRecord() {
 
 bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const std::string& text,
                 const std::optional<std::string>& alias, const std::optional<std::string>& title) {
-  if (what == '?') return log_ && ownRecord() && log_->get(log_->fieldPos("SD02")).str() == "<";
+  if (what == '?') return log_ && ownRecord() && log_->get(log_->fieldPos(col::SD02)).str() == "<";
   if (!active(ctx.oper)) return true;
   if (!open()) return false;
   auto put = [&](const char* name, const Value& v) {
@@ -185,9 +186,9 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   if (what == '>' || what == '-') {
     if (!ownRecord()) fatalExit(1, kLogSequenceError);
     if (what == '-') {
-      put("SD03", Value::chr(text));
+      put(col::SD03, Value::chr(text));
     } else {
-      put("SD02", Value::chr(isOneOf(ctx.oper, "VPEADIO") ? ">" : ""));
+      put(col::SD02, Value::chr(isOneOf(ctx.oper, "VPEADIO") ? ">" : ""));
       // The key after the change, by the opening's rule: none for lKey .F., the
       // key for lKey .T. or a record operation; otherwise the fields stay.
       if (lKey.has_value() || isOneOf(ctx.oper, "VEAD!")) writeKey(ctx, lKey.value_or(true));
@@ -206,28 +207,28 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   ::localtime_r(&now, &tm);
   char hms[16];
   std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  put("SA00", Value::chr(padded(seq, log_->fields()[0].width)));
-  put("SA01", Value::chr(cfg_.applCode));
-  put("SA021", Value::chr(cfg_.version));
-  put("SA022", Value::date(cfg_.applDateNow ? cfg_.applDateNow() : cfg_.applDate));
-  put("SA03", Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
-  put("SA04", Value::chr(hms));
-  put("SB01", Value::chr(cfg_.station));
-  put("SB02", Value::chr(logUserName(*env_)));
-  put("SB03", Value::chr(logHostName(*env_)));
+  put(col::SA00, Value::chr(padded(seq, log_->fields()[0].width)));
+  put(col::SA01, Value::chr(cfg_.applCode));
+  put(col::SA021, Value::chr(cfg_.version));
+  put(col::SA022, Value::date(cfg_.applDateNow ? cfg_.applDateNow() : cfg_.applDate));
+  put(col::SA03, Value::date(Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
+  put(col::SA04, Value::chr(hms));
+  put(col::SB01, Value::chr(cfg_.station));
+  put(col::SB02, Value::chr(logUserName(*env_)));
+  put(col::SB03, Value::chr(logHostName(*env_)));
   if (alias || title) {
-    put("SC01", Value::chr(alias.value_or("")));
-    put("SC011", Value::chr(title.value_or("")));
+    put(col::SC01, Value::chr(alias.value_or("")));
+    put(col::SC011, Value::chr(title.value_or("")));
   } else if (ctx.table && !isOneOf(ctx.oper, "I<>")) {
-    put("SC01", Value::chr(lowerAscii(ctx.alias)));
-    put("SC011", Value::chr(ctx.title.empty() ? "?" : ctx.title));
+    put(col::SC01, Value::chr(lowerAscii(ctx.alias)));
+    put(col::SC011, Value::chr(ctx.title.empty() ? "?" : ctx.title));
   }
   bool withKey = lKey.value_or(isOneOf(ctx.oper, "VEAD!"));
   writeKey(ctx, withKey && (ctx.table != nullptr));
-  put("SC03", Value::chr(ctx.number));
-  put("SD01", Value::chr(ctx.oper == 'D' ? "S" : std::string(1, ctx.oper)));
-  put("SD02", Value::chr(isOneOf(ctx.oper, "VPEADIO") ? "<" : ""));
-  put("SD03", Value::chr(text));
+  put(col::SC03, Value::chr(ctx.number));
+  put(col::SD01, Value::chr(ctx.oper == 'D' ? "S" : std::string(1, ctx.oper)));
+  put(col::SD02, Value::chr(isOneOf(ctx.oper, "VPEADIO") ? "<" : ""));
+  put(col::SD03, Value::chr(text));
   if (!log_->commit(false).ok()) fatalExit(1, kLogAppendFailed);
   if (cfg_.commitAll) cfg_.commitAll();
   seq_ = seq;

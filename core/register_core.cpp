@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/catalogue.h"
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/error_handler.h"
@@ -244,7 +245,7 @@ Value trsfFname(Runtime& rt, Args& a) {
     ArrayData save;
     if (h_UseAlias(rt, {"comp"}, &save, "R", 0)) {
       table::Table* t = coreState(rt).areas.table();
-      int pos = t ? t->fieldPos("COD_FISCAL") : 0;
+      int pos = t ? t->fieldPos(col::COD_FISCAL) : 0;
       // The data owner's code: the second record when there is one, else the first.
       if (pos > 0 && t->goTop().ok() && !t->eof()) {
         if (!t->skip(1).ok() || t->eof()) (void)t->goTop();

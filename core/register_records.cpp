@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
@@ -477,7 +478,7 @@ std::optional<StoredPasswords> storedPasswords(Runtime& rt, const std::string& c
   table::OpenMode m;
   m.readOnly = true;
   if (!table::Table::open(runEnv(rt), path, m, nullptr, &t).ok()) return std::nullopt;
-  int codePos = t->fieldPos("CODE"), pw1 = t->fieldPos("PW1"), pw2 = t->fieldPos("PW2");
+  int codePos = t->fieldPos(col::CODE), pw1 = t->fieldPos(col::PW1), pw2 = t->fieldPos(col::PW2);
   if (!codePos) return std::nullopt;
   std::string want = trimBlanks(code);
   for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {

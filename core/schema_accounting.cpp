@@ -1,6 +1,7 @@
 // The accounting tables' schema entries and demo rows. See schema_accounting.h.
 #include "core/schema_accounting.h"
 
+#include "core/columns/columns.h"
 #include "core/schema_build.h"
 #include "core/schema_fields.h"
 
@@ -11,19 +12,21 @@ namespace {
 // type, then the four financial and the four management accounts.
 Row functions(const char* store, const char* group, const char* type,
               const std::vector<const char*>& accounts) {
-  static const char* const kFields[] = {"CONT", "CONTD", "CONTV", "CONTC",
-                                        "GESI", "GESID", "GESE",  "GESED"};
-  Row r = {
-      {"GEST", txt(store)}, {"GRUPA", txt(group)}, {"TIP", txt(type)}, {"NB_UPD", Value::num(0)}};
+  static const char* const kFields[] = {col::CONT, col::CONTD, col::CONTV, col::CONTC,
+                                        col::GESI, col::GESID, col::GESE,  col::GESED};
+  Row r = {{col::GEST, txt(store)},
+           {col::GRUPA, txt(group)},
+           {col::TIP, txt(type)},
+           {col::NB_UPD, Value::num(0)}};
   for (std::size_t i = 0; i < 8; ++i)
     r.emplace_back(kFields[i], txt(i < accounts.size() ? accounts[i] : ""));
   return r;
 }
 
 Row itemType(const char* code, const char* name) {
-  return {{"RUB", txt("Tip articol ")},    {"TERM", txt(code)}, {"LUNG", Value::num(2)},
-          {"UPPER", Value::logical(true)}, {"DEN", txt(name)},  {"ORD", txt("  1")},
-          {"REZ", Value::logical(true)},   {"TIP", txt("M")},   {"NB_UPD", Value::num(0)}};
+  return {{col::RUB, txt("Tip articol ")},    {col::TERM, txt(code)}, {col::LUNG, Value::num(2)},
+          {col::UPPER, Value::logical(true)}, {col::DEN, txt(name)},  {col::ORD, txt("  1")},
+          {col::REZ, Value::logical(true)},   {col::TIP, txt("M")},   {col::NB_UPD, Value::num(0)}};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/files.h"
 #include "core/submemo_port.h"
 
@@ -131,15 +132,15 @@ Status writeCatalogue(Env& env, const std::string& dataDir,
   std::unique_ptr<table::Table> t;
   QV_TRY(openForBuild(env, dataDir, cat, &t));
   for (const auto& e : tables) {
-    Row r = {{"ALIAS", Value::chr(e.alias)},      {"NAME", Value::chr(e.name)},
-             {"PATH", Value::chr(e.path)},        {"USER", Value::chr(e.title)},
-             {"USER_SG", Value::chr(e.titleOne)}, {"OPEN", Value::chr(e.open)}};
+    Row r = {{col::ALIAS, Value::chr(e.alias)},      {col::NAME, Value::chr(e.name)},
+             {col::PATH, Value::chr(e.path)},        {col::USER, Value::chr(e.title)},
+             {col::USER_SG, Value::chr(e.titleOne)}, {col::OPEN, Value::chr(e.open)}};
     if (e.indexes.size() > 8) return Status(StatusCode::Invalid, e.alias + ": more than 8 indexes");
     for (std::size_t i = 0; i < e.indexes.size(); ++i) {
       r.push_back({"INDF" + std::to_string(i + 1), Value::chr(e.indexes[i].file)});
       if (i > 0) r.push_back({"INDK" + std::to_string(i + 1), Value::chr(e.indexes[i].key)});
     }
-    r.push_back({"INDK1", Value::chr(e.indexes.empty() ? e.key : e.indexes[0].key)});
+    r.push_back({col::INDK1, Value::chr(e.indexes.empty() ? e.key : e.indexes[0].key)});
     QV_TRY(appendRow(*t, r));
   }
   return t->close();

@@ -3,6 +3,7 @@
 // Layer: core (schema). See schema_constants.h.
 #include "core/schema_constants.h"
 
+#include "core/columns/columns.h"
 #include "core/schema_fields.h"
 
 namespace qv::schema {
@@ -32,30 +33,30 @@ void appendConstantTables(std::vector<TableSchema>& v) {
 
 std::vector<std::pair<const char*, std::vector<Row>>> constantDemoRows() {
   auto row = [](const char* cod, const char* name, const char* basis, double days) {
-    return Row{{"COD", Value::chr(cod)},
-               {"DENUMIRE", Value::chr(name)},
-               {"TIP", Value::chr("C")},
-               {"TLEG", Value::chr(basis)},
-               {"RVAL", Value::chr("Numar de zile")},
-               {"VALOARE", Value::num(days)},
-               {"NB_UPD", Value::num(0)}};
+    return Row{{col::COD, Value::chr(cod)},
+               {col::DENUMIRE, Value::chr(name)},
+               {col::TIP, Value::chr("C")},
+               {col::TLEG, Value::chr(basis)},
+               {col::RVAL, Value::chr("Numar de zile")},
+               {col::VALOARE, Value::num(days)},
+               {col::NB_UPD, Value::num(0)}};
   };
   // The age brackets of the overdue lists: integer intervals of days late
   // whose value is the bracket's number.
   auto brackets = [](const char* cod, const char* name) {
-    return Row{{"COD", Value::chr(cod)},
-               {"DENUMIRE", Value::chr(name)},
-               {"TIP", Value::chr("I")},
-               {"RARG", Value::chr("Zile de intirziere")},
-               {"RVAL", Value::chr("Numarul intervalului")},
-               {"NB_UPD", Value::num(0)}};
+    return Row{{col::COD, Value::chr(cod)},
+               {col::DENUMIRE, Value::chr(name)},
+               {col::TIP, Value::chr("I")},
+               {col::RARG, Value::chr("Zile de intirziere")},
+               {col::RVAL, Value::chr("Numarul intervalului")},
+               {col::NB_UPD, Value::num(0)}};
   };
   auto interval = [](const char* cod, double from, double to, double number) {
-    return Row{{"COD", Value::chr(cod)},
-               {"ARGI", Value::num(from)},
-               {"ARGS", Value::num(to)},
-               {"CFIX", Value::num(number)},
-               {"NB_UPD", Value::num(0)}};
+    return Row{{col::COD, Value::chr(cod)},
+               {col::ARGI, Value::num(from)},
+               {col::ARGS, Value::num(to)},
+               {col::CFIX, Value::num(number)},
+               {col::NB_UPD, Value::num(0)}};
   };
   std::vector<Row> intervals;
   for (const char* cod : {"INT-NEINC", "INT-NEPLA"}) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/schema_fields.h"
 #include "platform/value/text.h"
 
@@ -191,37 +192,37 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
   for (const DemoField& f : all) {
     const bool inWindow =
         std::string(f.code) != "N6Z1  " && f.type != 'M' && std::string(f.code).substr(2) != "    ";
-    cmps.push_back({{"COMP", text(f.code)},
-                    {"DENUM", text(f.name)},
-                    {"TIP", text(std::string(1, f.type))},
-                    {"LGE", Value::num(f.width, 3, 0)},
-                    {"LGZ", Value::num(f.dec, 2, 0)},
-                    {"COND", text(f.cond)},
-                    {"FISN", text(f.fisn)},
-                    {"FF", text(inWindow ? "X" : " ")},
-                    {"TF", text(f.name)},
-                    {"FG", text(f.fg)},
-                    {"TG", text(f.name)},
-                    {"LL", text(f.ll)},
-                    {"TL1", text(f.name)},
-                    {"DESCH", Value::logical(true)},
-                    {"NB_UPD", Value::num(0, 3, 0)}});
+    cmps.push_back({{col::COMP, text(f.code)},
+                    {col::DENUM, text(f.name)},
+                    {col::TIP, text(std::string(1, f.type))},
+                    {col::LGE, Value::num(f.width, 3, 0)},
+                    {col::LGZ, Value::num(f.dec, 2, 0)},
+                    {col::COND, text(f.cond)},
+                    {col::FISN, text(f.fisn)},
+                    {col::FF, text(inWindow ? "X" : " ")},
+                    {col::TF, text(f.name)},
+                    {col::FG, text(f.fg)},
+                    {col::TG, text(f.name)},
+                    {col::LL, text(f.ll)},
+                    {col::TL1, text(f.name)},
+                    {col::DESCH, Value::logical(true)},
+                    {col::NB_UPD, Value::num(0, 3, 0)}});
   }
   auto formula = [&](const char* code, const std::string& cond, const char* text) {
-    cmpf.push_back({{"COMP", Value::chr(code)},
-                    {"FEXP", Value::chr("  ")},
-                    {"TIPF", Value::chr(cond == "~" ? std::string(30, '~') : cond)},
-                    {"FCALC", Value::chr(text)},
-                    {"NB_UPD", Value::num(0, 3, 0)}});
+    cmpf.push_back({{col::COMP, Value::chr(code)},
+                    {col::FEXP, Value::chr("  ")},
+                    {col::TIPF, Value::chr(cond == "~" ? std::string(30, '~') : cond)},
+                    {col::FCALC, Value::chr(text)},
+                    {col::NB_UPD, Value::num(0, 3, 0)}});
   };
   formula("N606  ", "N", "ROUND(N603*N604, 2)");
   formula("N606  ", "B", "ROUND(N603*N604*1.19, 2)");
   formula("N6Z1  ", "~", "IIF(N603 <= 0, '*** Cantitate nula', '')");
   auto definition = [&](const char* ord, const char* tip, const char* name, Row more,
                         const char* fis = "N6") {
-    Row r = {{"FIS", Value::chr(fis)},    {"ORD", Value::chr(ord)},
-             {"TIP", Value::chr(tip)},    {"NR", Value::chr("01")},
-             {"DENUM", Value::chr(name)}, {"NB_UPD", Value::num(0, 3, 0)}};
+    Row r = {{col::FIS, Value::chr(fis)},    {col::ORD, Value::chr(ord)},
+             {col::TIP, Value::chr(tip)},    {col::NR, Value::chr("01")},
+             {col::DENUM, Value::chr(name)}, {col::NB_UPD, Value::num(0, 3, 0)}};
     for (auto& m : more) {
       auto at = std::find_if(r.begin(), r.end(), [&](const auto& c) { return c.first == m.first; });
       if (at != r.end())
@@ -233,62 +234,63 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
   };
   std::vector<Row> tfl = {
       definition("2", "FISIER  ", "Contracte", {}),
-      definition("3", "ARTICOL ", "Contract", {{"TIPF", Value::chr("VMAS")}}),
+      definition("3", "ARTICOL ", "Contract", {{col::TIPF, Value::chr("VMAS")}}),
       definition("5", "LISTA   ", "Lista contractelor",
-                 {{"TIPL", Value::chr("L")}, {"GR1", Value::chr("N602")}}),
+                 {{col::TIPL, Value::chr("L")}, {col::GR1, Value::chr("N602")}}),
       definition("2", "FISIER  ", "Numerotare documente", {}, "X2"),
-      definition("3", "ARTICOL ", "Plaja", {{"TIPF", Value::chr("VMAS")}}, "X2"),
+      definition("3", "ARTICOL ", "Plaja", {{col::TIPF, Value::chr("VMAS")}}, "X2"),
       // An operation of N6 over every contract: the value and the error
       // field computed again (the question answered Da by default).
       definition("1", "OPERATIE", "Recalculare valori",
-                 {{"EXPL1", Value::chr("Valoarea si erorile fiecarui contract")},
-                  {"EXPL2", Value::chr("se calculeaza din nou.")},
-                  {"OPER2", Value::chr("ART_RECALCUL()")},
-                  {"TIPF", Value::chr("D")}}),
+                 {{col::EXPL1, Value::chr("Valoarea si erorile fiecarui contract")},
+                  {col::EXPL2, Value::chr("se calculeaza din nou.")},
+                  {col::OPER2, Value::chr("ART_RECALCUL()")},
+                  {col::TIPF, Value::chr("D")}}),
       definition("2", "FISIER  ", "Notite", {}, "J_"),
-      definition("3", "ARTICOL ", "Notita", {{"TIPF", Value::chr("VMAS")}}, "J_"),
+      definition("3", "ARTICOL ", "Notita", {{col::TIPF, Value::chr("VMAS")}}, "J_"),
       // On the current note only (F10), read only, without a question.
       definition("1", "OPERATIE", "Demonstratie ecrane (qSCRIVA)",
-                 {{"OPER2", Value::chr("H_DEMOSCREEN()")}, {"TIPF", Value::chr("RA-")}}, "J_"),
+                 {{col::OPER2, Value::chr("H_DEMOSCREEN()")}, {col::TIPF, Value::chr("RA-")}},
+                 "J_"),
       // The groups' own browse, from a note (the registry holds G_ when the
       // start script added it).
       definition("1", "OPERATIE", "Grupe de note",
-                 {{"NR", Value::chr("02")},
-                  {"OPER2", Value::chr("IIF(SAL_FINDEX('G_') > 0, (X_SETFIS(SAL_FINDEX('G_')), "
-                                       "OP_SAL(), X_SETFIS(SAL_FINDEX('J_'))), .F.)")},
-                  {"TIPF", Value::chr("RA-")}},
+                 {{col::NR, Value::chr("02")},
+                  {col::OPER2, Value::chr("IIF(SAL_FINDEX('G_') > 0, (X_SETFIS(SAL_FINDEX('G_')), "
+                                          "OP_SAL(), X_SETFIS(SAL_FINDEX('J_'))), .F.)")},
+                  {col::TIPF, Value::chr("RA-")}},
                  "J_"),
       definition("2", "FISIER  ", "Grupe de note", {}, "G_"),
-      definition("3", "ARTICOL ", "Grupa", {{"TIPF", Value::chr("VMAS")}}, "G_")};
+      definition("3", "ARTICOL ", "Grupa", {{col::TIPF, Value::chr("VMAS")}}, "G_")};
   // One range of the sales journals ("MV": invoices and returns share it)
   // from the first of the working year, open-ended: series QVA, special
   // numbers and invoice numbers from 000001.
   auto range = [&](const char* first, const char* explanation) {
-    return Row{{"SX2A1", Value::date(Date::fromYmd(month.year(), 1, 1))},
-               {"SX2A2", Value::date(Date())},
-               {"SX2B1", Value::chr("MV")},
-               {"SX2C0", Value::chr("  ")},
-               {"SX2D0", Value::chr("QVA")},
-               {"SX2D1", Value::chr(first)},
-               {"SX2D2", Value::chr("")},
-               {"SX2E1", Value::chr(first)},
-               {"SX2E2", Value::chr("")},
-               {"SX2EPI", Value::chr(" ")},
-               {"SX2O", Value::chr(explanation)},
-               {"NB_UPD", Value::num(0, 3, 0)}};
+    return Row{{col::SX2A1, Value::date(Date::fromYmd(month.year(), 1, 1))},
+               {col::SX2A2, Value::date(Date())},
+               {col::SX2B1, Value::chr("MV")},
+               {col::SX2C0, Value::chr("  ")},
+               {col::SX2D0, Value::chr("QVA")},
+               {col::SX2D1, Value::chr(first)},
+               {col::SX2D2, Value::chr("")},
+               {col::SX2E1, Value::chr(first)},
+               {col::SX2E2, Value::chr("")},
+               {col::SX2EPI, Value::chr(" ")},
+               {col::SX2O, Value::chr(explanation)},
+               {col::NB_UPD, Value::num(0, 3, 0)}};
   };
   auto contract = [](const char* code, double qty, double price, const char* kind, int day) {
     const double value = qty * price * (std::string(kind) == "B" ? 1.19 : 1.0);
     return Row{
-        {"SN601", Value::chr(code)},
-        {"SN602", Value::chr("0001")},
-        {"SN603", Value::num(qty, 10, 2)},
-        {"SN604", Value::num(price, 12, 2)},
-        {"SN605", Value::chr(kind)},
-        {"SN606",
+        {col::SN601, Value::chr(code)},
+        {col::SN602, Value::chr("0001")},
+        {col::SN603, Value::num(qty, 10, 2)},
+        {col::SN604, Value::num(price, 12, 2)},
+        {col::SN605, Value::chr(kind)},
+        {col::SN606,
          Value::num(static_cast<double>(static_cast<long long>(value * 100 + 0.5)) / 100, 14, 2)},
-        {"SN607", Value::date(Date::fromYmd(2026, 1, day))},
-        {"NB_UPD", Value::num(0, 3, 0)}};
+        {col::SN607, Value::date(Date::fromYmd(2026, 1, day))},
+        {col::NB_UPD, Value::num(0, 3, 0)}};
   };
   return {{"cmps", cmps},
           {"cmpf", cmpf},
@@ -296,17 +298,17 @@ std::vector<std::pair<const char*, std::vector<Row>>> definableDemoRows(Date mon
           {"n6", {contract("C00001", 10, 25.5, "N", 5), contract("C00002", 4, 100, "B", 12)}},
           {"x2", {range("000001", "Facturi si retururi")}},
           {"j_",
-           {{{"SJ_01", Value::date(month)},
-             {"SJ_02", Value::chr("F10 - Demonstratie ecrane (qSCRIVA)")},
-             {"SJ_12", Value::chr("SERV")},
-             {"NB_UPD", Value::num(0, 3, 0)}}}},
+           {{{col::SJ_01, Value::date(month)},
+             {col::SJ_02, Value::chr("F10 - Demonstratie ecrane (qSCRIVA)")},
+             {col::SJ_12, Value::chr("SERV")},
+             {col::NB_UPD, Value::num(0, 3, 0)}}}},
           {"g_",
-           {{{"SG_12", Value::chr("PERS")},
-             {"SG_121", Value::chr("Personale")},
-             {"NB_UPD", Value::num(0, 3, 0)}},
-            {{"SG_12", Value::chr("SERV")},
-             {"SG_121", Value::chr("Serviciu")},
-             {"NB_UPD", Value::num(0, 3, 0)}}}}};
+           {{{col::SG_12, Value::chr("PERS")},
+             {col::SG_121, Value::chr("Personale")},
+             {col::NB_UPD, Value::num(0, 3, 0)}},
+            {{col::SG_12, Value::chr("SERV")},
+             {col::SG_121, Value::chr("Serviciu")},
+             {col::NB_UPD, Value::num(0, 3, 0)}}}}};
 }
 
 table::Structure definableLayout(std::vector<FieldDef> defs) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/schema.h"
 #include "core/schema_accounting.h"
 #include "core/schema_build.h"
@@ -37,12 +38,12 @@ const ApplicationRow kApplications[] = {
 Status fillApplications(Env& env, const std::string& dir, const std::string& version) {
   std::vector<Row> rows;
   for (const ApplicationRow& a : kApplications)
-    rows.push_back({{"CODE", txt(a.code)},
-                    {"NAME", txt(a.name)},
-                    {"COLOR", txt(a.colour)},
-                    {"EXE_FILE", txt(a.exe)},
+    rows.push_back({{col::CODE, txt(a.code)},
+                    {col::NAME, txt(a.name)},
+                    {col::COLOR, txt(a.colour)},
+                    {col::EXE_FILE, txt(a.exe)},
                     {"V", Value::chr(version)},
-                    {"NB_UPD", Value::num(0)}});
+                    {col::NB_UPD, Value::num(0)}});
   return fillRows(env, dir, "apl", rows);
 }
 
@@ -55,8 +56,9 @@ struct Palette {
                       // WARNING ERROR
 };
 
-const char* const kColumns[12] = {"NORMAL", "SELECTED", "UNSELECT",  "BRIGHT", "LOCKED",  "BLIND",
-                                  "TITLE",  "BORDER",   "ACTBORDER", "HELP",   "WARNING", "ERROR"};
+const char* const kColumns[12] = {col::NORMAL,    col::SELECTED, col::UNSELECT, col::BRIGHT,
+                                  col::LOCKED,    col::BLIND,    col::TITLE,    col::BORDER,
+                                  col::ACTBORDER, col::HELP,     col::WARNING,  col::ERROR};
 
 // The named palettes the windows ask for, then anonymous ones that windows
 // with palette "*" take in turn.
@@ -113,8 +115,9 @@ Status fillPalettes(Env& env, const std::string& dir, const char* file, bool for
     if (forOperator)
       for (const Palette& o : kOperatorOverrides)
         if (std::string_view(o.name) == p0.name) p = &o;
-    Row r = {
-        {"GROUP", txt("VGA-COLOR")}, {"ACTIVE", Value::logical(true)}, {"PALETTE", txt(p->name)}};
+    Row r = {{col::GROUP, txt("VGA-COLOR")},
+             {col::ACTIVE, Value::logical(true)},
+             {col::PALETTE, txt(p->name)}};
     for (int i = 0; i < 12; ++i) r.push_back({kColumns[i], txt(p->c[i])});
     rows.push_back(std::move(r));
   }
@@ -124,23 +127,23 @@ Status fillPalettes(Env& env, const std::string& dir, const char* file, bool for
 // ---- company ---------------------------------------------------------------
 Status fillCompany(Env& env, const std::string& dir) {
   return fillRows(env, dir, "comp",
-                  {{{"SH_NAME", txt("MERIDIAN TRADE SRL")},
-                    {"DENUMIRE", txt("S.C. MERIDIAN TRADE S.R.L.")},
-                    {"COD_FISCAL", txt("RO31845722")},
-                    {"NR_REG_COM", txt("J12/2184/2013")},
-                    {"LOCALITATE", txt("Cluj-Napoca")},
-                    {"JUDET", txt("Cluj")},
-                    {"STRADA", txt("Memorandumului")},
-                    {"NR", txt("28")},
-                    {"COD_POSTAL", txt("400114")},
-                    {"BANCA", txt("Banca Transilvania, sucursala Cluj")},
-                    {"CONT_BANCA", txt("RO63BTRL01301202K47581XX")},
-                    {"TIT1", txt("Administrator")},
-                    {"NAME1", txt("Ioan Muresan")},
-                    {"TIT2", txt("Contabil sef")},
-                    {"NAME2", txt("Elena Popescu")},
-                    {"TIT3", txt("Gestionar")},
-                    {"NAME3", txt("Mihai Rusu")}}});
+                  {{{col::SH_NAME, txt("MERIDIAN TRADE SRL")},
+                    {col::DENUMIRE, txt("S.C. MERIDIAN TRADE S.R.L.")},
+                    {col::COD_FISCAL, txt("RO31845722")},
+                    {col::NR_REG_COM, txt("J12/2184/2013")},
+                    {col::LOCALITATE, txt("Cluj-Napoca")},
+                    {col::JUDET, txt("Cluj")},
+                    {col::STRADA, txt("Memorandumului")},
+                    {col::NR, txt("28")},
+                    {col::COD_POSTAL, txt("400114")},
+                    {col::BANCA, txt("Banca Transilvania, sucursala Cluj")},
+                    {col::CONT_BANCA, txt("RO63BTRL01301202K47581XX")},
+                    {col::TIT1, txt("Administrator")},
+                    {col::NAME1, txt("Ioan Muresan")},
+                    {col::TIT2, txt("Contabil sef")},
+                    {col::NAME2, txt("Elena Popescu")},
+                    {col::TIT3, txt("Gestionar")},
+                    {col::NAME3, txt("Mihai Rusu")}}});
 }
 
 // ---- state -------------------------------------------------------------------
@@ -179,9 +182,9 @@ std::string parameterMemo() {
 
 Status fillState(Env& env, const std::string& dir, Date month) {
   QV_TRY(fillRows(env, dir, "stat",
-                  {{{"DATA", Value::date(month)},
-                    {"DESCR", Value::memo(parameterMemo())},
-                    {"NB_UPD", Value::num(0)}}}));
+                  {{{col::DATA, Value::date(month)},
+                    {col::DESCR, Value::memo(parameterMemo())},
+                    {col::NB_UPD, Value::num(0)}}}));
   return fillRows(env, dir, "tsta", {Row{}});
 }
 
@@ -193,11 +196,11 @@ Status fillPeriods(Env& env, const std::string& dir, Date month) {
     for (int m = 1; m <= 12; ++m) {
       char code[16];
       std::snprintf(code, sizeof code, "%04d.%02d", y, m);
-      rows.push_back({{"SL_00", txt(code)},
-                      {"SL_000", txt("L")},
-                      {"SL_000I", txt("N")},
-                      {"SL_08", Value::date(Date::fromYmd(y, m, 1))},
-                      {"SL_081", Value::date(Date::fromYmd(y, m, Date::daysInMonth(y, m)))}});
+      rows.push_back({{col::SL_00, txt(code)},
+                      {col::SL_000, txt("L")},
+                      {col::SL_000I, txt("N")},
+                      {col::SL_08, Value::date(Date::fromYmd(y, m, 1))},
+                      {col::SL_081, Value::date(Date::fromYmd(y, m, Date::daysInMonth(y, m)))}});
     }
   return fillRows(env, dir, "l_", rows);
 }
@@ -233,15 +236,15 @@ Status fillDictionary(Env& env, const std::string& dir) {
   for (const Term& x : kTerms) {
     char o[8];
     std::snprintf(o, sizeof o, "%3d", ++ord % 1000);
-    rows.push_back({{"RUB", txt(x.rub)},
-                    {"TERM", txt(x.term)},
-                    {"LUNG", Value::num(x.len)},
-                    {"UPPER", Value::logical(true)},
-                    {"DEN", txt(x.den)},
-                    {"ORD", txt(o)},
-                    {"REZ", Value::logical(true)},
-                    {"TIP", txt("M")},
-                    {"NB_UPD", Value::num(0)}});
+    rows.push_back({{col::RUB, txt(x.rub)},
+                    {col::TERM, txt(x.term)},
+                    {col::LUNG, Value::num(x.len)},
+                    {col::UPPER, Value::logical(true)},
+                    {col::DEN, txt(x.den)},
+                    {col::ORD, txt(o)},
+                    {col::REZ, Value::logical(true)},
+                    {col::TIP, txt("M")},
+                    {col::NB_UPD, Value::num(0)}});
   }
   return fillRows(env, dir, "dict", rows);
 }
@@ -252,85 +255,88 @@ Value day(int y, int m, int d) {
 }
 
 Status fillItemTables(Env& env, const std::string& dir, Date month, bool items) {
-  auto upd = std::pair<std::string, Value>{"NB_UPD", num(0)};
-  QV_TRY(fillRows(env, dir, "um",
-                  {{{"COD", txt("BUC")}, {"CODN", txt("H87")}, {"DENUM", txt("Bucata")}, upd},
-                   {{"COD", txt("KG")}, {"CODN", txt("KGM")}, {"DENUM", txt("Kilogram")}, upd},
-                   {{"COD", txt("L")}, {"CODN", txt("LTR")}, {"DENUM", txt("Litru")}, upd},
-                   {{"COD", txt("M")}, {"CODN", txt("MTR")}, {"DENUM", txt("Metru")}, upd}}));
+  auto upd = std::pair<std::string, Value>{col::NB_UPD, num(0)};
+  QV_TRY(fillRows(
+      env, dir, "um",
+      {{{col::COD, txt("BUC")}, {col::CODN, txt("H87")}, {col::DENUM, txt("Bucata")}, upd},
+       {{col::COD, txt("KG")}, {col::CODN, txt("KGM")}, {col::DENUM, txt("Kilogram")}, upd},
+       {{col::COD, txt("L")}, {col::CODN, txt("LTR")}, {col::DENUM, txt("Litru")}, upd},
+       {{col::COD, txt("M")}, {col::CODN, txt("MTR")}, {col::DENUM, txt("Metru")}, upd}}));
   QV_TRY(fillRows(env, dir, "grm",
-                  {{{"COD", txt("MARF")},
-                    {"DENUM", txt("Marfuri")},
-                    {"UM", txt("BUC")},
-                    {"CONTV", txt("707")},
+                  {{{col::COD, txt("MARF")},
+                    {col::DENUM, txt("Marfuri")},
+                    {col::UM, txt("BUC")},
+                    {col::CONTV, txt("707")},
                     upd},
-                   {{"COD", txt("ALIM")},
-                    {"DENUM", txt("Alimente")},
-                    {"UM", txt("KG")},
-                    {"CONTV", txt("707")},
+                   {{col::COD, txt("ALIM")},
+                    {col::DENUM, txt("Alimente")},
+                    {col::UM, txt("KG")},
+                    {col::CONTV, txt("707")},
                     upd}}));
   QV_TRY(fillRows(env, dir, "vama",
-                  {{{"VAMAPOZ", txt("84")},
-                    {"NIVEL", txt("C")},
-                    {"DENUM", txt("Masini si aparate mecanice")},
+                  {{{col::VAMAPOZ, txt("84")},
+                    {col::NIVEL, txt("C")},
+                    {col::DENUM, txt("Masini si aparate mecanice")},
                     upd},
-                   {{"VAMAPOZ", txt("8471300000")},
-                    {"DENUM", txt("Calculatoare portabile")},
-                    {"VAMA", num(0)},
+                   {{col::VAMAPOZ, txt("8471300000")},
+                    {col::DENUM, txt("Calculatoare portabile")},
+                    {col::VAMA, num(0)},
                     upd}}));
-  QV_TRY(fillRows(
-      env, dir, "acc",
-      {{{"ACCPOZ", txt("A1")}, {"DENUM", txt("Bauturi alcoolice")}, {"ACC", txt("  5")}, upd}}));
+  QV_TRY(fillRows(env, dir, "acc",
+                  {{{col::ACCPOZ, txt("A1")},
+                    {col::DENUM, txt("Bauturi alcoolice")},
+                    {col::ACC, txt("  5")},
+                    upd}}));
   // The euro also has a rate on the first day of the working month and of
   // the month before, so a currency document of the month takes a rate of
   // its own time, not one of years ago.
-  std::vector<Row> rates = {{{"MONEDA", txt("EUR")},
-                             {"DATAC", day(2024, 3, 1)},
-                             {"ORD", txt("  2")},
-                             {"CURS", num(4.97)},
+  std::vector<Row> rates = {{{col::MONEDA, txt("EUR")},
+                             {col::DATAC, day(2024, 3, 1)},
+                             {col::ORD, txt("  2")},
+                             {col::CURS, num(4.97)},
                              upd},
-                            {{"MONEDA", txt("EUR")},
-                             {"DATAC", day(2024, 3, 5)},
-                             {"ORD", txt("  2")},
-                             {"CURS", num(4.98)},
+                            {{col::MONEDA, txt("EUR")},
+                             {col::DATAC, day(2024, 3, 5)},
+                             {col::ORD, txt("  2")},
+                             {col::CURS, num(4.98)},
                              upd},
-                            {{"MONEDA", txt("USD")},
-                             {"DATAC", day(2024, 3, 1)},
-                             {"ORD", txt("  3")},
-                             {"CURS", num(4.59)},
+                            {{col::MONEDA, txt("USD")},
+                             {col::DATAC, day(2024, 3, 1)},
+                             {col::ORD, txt("  3")},
+                             {col::CURS, num(4.59)},
                              upd}};
   const Date before = month.month() == 1 ? Date::fromYmd(month.year() - 1, 12, 1)
                                          : Date::fromYmd(month.year(), month.month() - 1, 1);
   for (const auto& [on, rate] : {std::pair{before, 4.97}, std::pair{month, 4.98}})
     if (on > Date::fromYmd(2024, 3, 5))
-      rates.push_back({{"MONEDA", txt("EUR")},
-                       {"DATAC", Value::date(on)},
-                       {"ORD", txt("  2")},
-                       {"CURS", num(rate)},
+      rates.push_back({{col::MONEDA, txt("EUR")},
+                       {col::DATAC, Value::date(on)},
+                       {col::ORD, txt("  2")},
+                       {col::CURS, num(rate)},
                        upd});
   QV_TRY(fillRows(env, dir, "csch", rates));
   if (!items) return Status::Ok();
   QV_TRY(fillRows(env, dir, "nomm",
-                  {{{"COD", txt("CALC01")},
-                    {"DENUM", txt("Calculator portabil")},
-                    {"UM", txt("BUC")},
-                    {"GRUPA", txt("MARF")},
-                    {"PVINV", num(500)},
-                    {"MONEDA", txt("EUR")},
-                    {"PVIN", num(2485)},
-                    {"PVINA", num(2957.15)},
-                    {"VAMAPOZ", txt("8471300000")},
-                    {"TVA", num(19)},
-                    {"TVAPOZ", txt("AS")},
+                  {{{col::COD, txt("CALC01")},
+                    {col::DENUM, txt("Calculator portabil")},
+                    {col::UM, txt("BUC")},
+                    {col::GRUPA, txt("MARF")},
+                    {col::PVINV, num(500)},
+                    {col::MONEDA, txt("EUR")},
+                    {col::PVIN, num(2485)},
+                    {col::PVINA, num(2957.15)},
+                    {col::VAMAPOZ, txt("8471300000")},
+                    {col::TVA, num(19)},
+                    {col::TVAPOZ, txt("AS")},
                     upd},
-                   {{"COD", txt("ZAH01")},
-                    {"DENUM", txt("Zahar")},
-                    {"UM", txt("KG")},
-                    {"GRUPA", txt("ALIM")},
-                    {"PVIN", num(4.5)},
-                    {"PVINA", num(4.91)},
-                    {"TVA", num(9)},
-                    {"TVAPOZ", txt("AR")},
+                   {{col::COD, txt("ZAH01")},
+                    {col::DENUM, txt("Zahar")},
+                    {col::UM, txt("KG")},
+                    {col::GRUPA, txt("ALIM")},
+                    {col::PVIN, num(4.5)},
+                    {col::PVINA, num(4.91)},
+                    {col::TVA, num(9)},
+                    {col::TVAPOZ, txt("AR")},
                     upd}}));
   return Status::Ok();
 }
@@ -424,20 +430,20 @@ const CommandRow kCommands[] = {
 Status fillCommands(Env& env, const std::string& dir) {
   std::vector<Row> rows;
   for (const CommandRow& c : kCommands) {
-    Row r = {{"COD", txt(c.code)}, {"NUME", txt(c.name)}};
-    if (c.explanation) r.push_back({"EXPL1", txt(c.explanation)});
-    r.push_back({"DESCH", Value::logical(true)});
-    r.push_back({"CMD", Value::memo(c.text)});
-    r.push_back({"NB_UPD", Value::num(0)});
+    Row r = {{col::COD, txt(c.code)}, {col::NUME, txt(c.name)}};
+    if (c.explanation) r.push_back({col::EXPL1, txt(c.explanation)});
+    r.push_back({col::DESCH, Value::logical(true)});
+    r.push_back({col::CMD, Value::memo(c.text)});
+    r.push_back({col::NB_UPD, Value::num(0)});
     rows.push_back(std::move(r));
   }
   for (const DemoCommand& c : demoPackageCommands())
-    rows.push_back({{"COD", txt(c.code.c_str())},
-                    {"NUME", txt(c.name.c_str())},
-                    {"EXPL1", txt(c.explanation.c_str())},
-                    {"DESCH", Value::logical(true)},
-                    {"CMD", Value::memo(c.text)},
-                    {"NB_UPD", Value::num(0)}});
+    rows.push_back({{col::COD, txt(c.code.c_str())},
+                    {col::NUME, txt(c.name.c_str())},
+                    {col::EXPL1, txt(c.explanation.c_str())},
+                    {col::DESCH, Value::logical(true)},
+                    {col::CMD, Value::memo(c.text)},
+                    {col::NB_UPD, Value::num(0)}});
   return fillRows(env, dir, "gcmd", rows);
 }
 
@@ -504,12 +510,12 @@ const PaperRow kPapers[] = {
 Status fillPrinters(Env& env, const std::string& dir) {
   std::vector<Row> printers, papers;
   for (const PrinterRow& p : kPrinters) {
-    Row row = {{"CODE", txt(p.code)},  {"NAME", txt(p.name)},    {"USED", txt(p.used)},
-               {"SINI", txt(p.sini)},  {"S10CPI", txt(p.s10)},   {"S12CPI", txt(p.s12)},
-               {"S17CPI", txt(p.s17)}, {"S20CPI", txt(p.s20)},   {"S6LPI", txt(p.s6)},
-               {"S8LPI", txt(p.s8)},   {"SBLD1", txt(p.bld1)},   {"SBLD0", txt(p.bld0)},
-               {"SITL1", txt(p.itl1)}, {"SITL0", txt(p.itl0)},   {"SUND1", txt(p.und1)},
-               {"SUND0", txt(p.und0)}, {"NB_UPD", Value::num(0)}};
+    Row row = {{col::CODE, txt(p.code)},  {col::NAME, txt(p.name)},    {col::USED, txt(p.used)},
+               {col::SINI, txt(p.sini)},  {col::S10CPI, txt(p.s10)},   {col::S12CPI, txt(p.s12)},
+               {col::S17CPI, txt(p.s17)}, {col::S20CPI, txt(p.s20)},   {col::S6LPI, txt(p.s6)},
+               {col::S8LPI, txt(p.s8)},   {col::SBLD1, txt(p.bld1)},   {col::SBLD0, txt(p.bld0)},
+               {col::SITL1, txt(p.itl1)}, {col::SITL0, txt(p.itl0)},   {col::SUND1, txt(p.und1)},
+               {col::SUND0, txt(p.und0)}, {col::NB_UPD, Value::num(0)}};
     for (int i = 0; i < 4; ++i) {
       row.push_back({"SF" + std::to_string(i + 1), txt(p.sf[i])});
       row.push_back({"NF" + std::to_string(i + 1), txt(p.nf[i])});
@@ -517,13 +523,13 @@ Status fillPrinters(Env& env, const std::string& dir) {
     printers.push_back(std::move(row));
   }
   for (const PaperRow& p : kPapers)
-    papers.push_back({{"CODE", txt(p.code)},
-                      {"NAME", txt(p.name)},
-                      {"USED", txt(p.used)},
-                      {"WIDTH", Value::num(p.width)},
-                      {"LEN", Value::num(p.len)},
-                      {"FACEBACK", Value::logical(p.faceBack)},
-                      {"NB_UPD", Value::num(0)}});
+    papers.push_back({{col::CODE, txt(p.code)},
+                      {col::NAME, txt(p.name)},
+                      {col::USED, txt(p.used)},
+                      {col::WIDTH, Value::num(p.width)},
+                      {col::LEN, Value::num(p.len)},
+                      {col::FACEBACK, Value::logical(p.faceBack)},
+                      {col::NB_UPD, Value::num(0)}});
   QV_TRY(fillRows(env, dir, "prts", printers));
   return fillRows(env, dir, "paps", papers);
 }

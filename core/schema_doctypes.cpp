@@ -4,6 +4,7 @@
 // Layer: core. See schema_doctypes.h.
 #include "core/schema_doctypes.h"
 
+#include "core/columns/columns.h"
 #include "core/schema_build.h"
 #include "core/schema_fields.h"
 #include "core/submemo_port.h"
@@ -175,31 +176,31 @@ constexpr char kBankPosting[] =
     "    XI_JRN;XI_TIPDOC;XI_NRDOC;XI_DATADOC;XI_EXPLICATII;'5121';XI_CONTCRSP;XI_SUMA\r\n";
 
 Row journal(const char* code, const char* name, const char* bank = "") {
-  return {{"NRJUR", txt(code)}, {"DENUM", txt(name)}, {"CONTBANCA", txt(bank)},
-          {"APLIC", txt("MC")}, {"REZ", txt("D")},    {"NB_UPD", Value::num(0)}};
+  return {{col::NRJUR, txt(code)}, {col::DENUM, txt(name)}, {col::CONTBANCA, txt(bank)},
+          {col::APLIC, txt("MC")}, {col::REZ, txt("D")},    {col::NB_UPD, Value::num(0)}};
 }
 
 // The bank journal of the demo is kept in euro.
 Row bankJournal() {
   Row r = journal("MIB", "Banca", "RO49AAAA1B31007593840000");
-  r.emplace_back("MONEDA", txt("EUR"));
+  r.emplace_back(col::MONEDA, txt("EUR"));
   return r;
 }
 
 // The journal of the month-end revaluations of the euro invoices.
 Row revaluationJournal() {
   Row r = journal("MIR", "Reevaluari facturi in valuta");
-  r.emplace_back("MONEDA", txt("EUR"));
+  r.emplace_back(col::MONEDA, txt("EUR"));
   return r;
 }
 
 Row docType(const char* jur, const char* code, const char* model, const char* name,
             std::string descr, const char* dest = "") {
-  return {{"NRJUR", txt(jur)},      {"COD", txt(code)},
-          {"MODEL", txt(model)},    {"DENUM", txt(name)},
-          {"DEST", txt(dest)},      {"DESCH", Value::logical(true)},
-          {"OK", txt("")},          {"DESCR", Value::memo(std::move(descr))},
-          {"NB_UPD", Value::num(0)}};
+  return {{col::NRJUR, txt(jur)},      {col::COD, txt(code)},
+          {col::MODEL, txt(model)},    {col::DENUM, txt(name)},
+          {col::DEST, txt(dest)},      {col::DESCH, Value::logical(true)},
+          {col::OK, txt("")},          {col::DESCR, Value::memo(std::move(descr))},
+          {col::NB_UPD, Value::num(0)}};
 }
 
 // A customer document of the VAT-line price model, printed and posted as

@@ -5,6 +5,7 @@
 // optimistic update counter every editable table ends with.
 #pragma once
 
+#include "core/columns/columns.h"
 #include "platform/table/field.h"
 
 namespace qv::schema {
@@ -26,7 +27,7 @@ inline table::FieldDesc M(const char* name) {
 }
 // The optimistic update counter of editable tables: 0..999, then 0 again.
 inline table::FieldDesc nbUpd() {
-  return N("NB_UPD", 3);
+  return N(col::NB_UPD, 3);
 }
 
 }  // namespace qv::schema

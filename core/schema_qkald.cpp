@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/schema.h"
 #include "core/schema_build.h"
 #include "core/schema_fields.h"
@@ -44,7 +45,7 @@ std::vector<TableSchema> standInTables(const QkaldStandIn& o) {
   cont.fields.push_back(L("DESCH"));
   if (o.units) cont.fields.push_back(N("PU", 15, 2));
   cont.fields.push_back(nbUpd());
-  const char* key = o.units ? "CONT+UM" : "CONT";
+  const char* key = o.units ? "CONT+UM" : col::CONT;
   cont.indexes = {{"CONT1", key}};
   if (o.units) cont.indexes.push_back({"CONT2", "UM+CONT"});
   TableSchema cbal = entry("cbal", "CBAL", "Balanta conturilor");
@@ -164,11 +165,12 @@ Status fillStandIn(Env& env, const std::string& dir, const QkaldStandIn& o,
     return Status(StatusCode::Invalid, alias);
   };
   const int lastMonth = o.date.month();
-  QV_TRY(fill("apl",
-              {{{"CODE", txt("C")}, {"NAME", txt("qKALD - contabilitate")}, {"V", txt("1.0")}}}));
-  QV_TRY(fill("comp",
-              {{{"SH_NAME", Value::chr(o.programOwner)}}, {{"SH_NAME", Value::chr(o.dataOwner)}}}));
-  QV_TRY(fill("stat", {{{"DATA", Value::date(o.date)}}}));
+  QV_TRY(fill(
+      "apl",
+      {{{col::CODE, txt("C")}, {col::NAME, txt("qKALD - contabilitate")}, {"V", txt("1.0")}}}));
+  QV_TRY(fill("comp", {{{col::SH_NAME, Value::chr(o.programOwner)}},
+                       {{col::SH_NAME, Value::chr(o.dataOwner)}}}));
+  QV_TRY(fill("stat", {{{col::DATA, Value::date(o.date)}}}));
   std::vector<Row> chart;
   for (const ChartRow& c : kChart) {
     if (!o.units && *c.um) continue;
@@ -177,10 +179,10 @@ Status fillStandIn(Env& env, const std::string& dir, const QkaldStandIn& o,
         {"CODFISA", txt("S")},          {"TIP", txt("1")},       {"DESCH", Value::logical(c.open)},
         {"NB_UPD", Value::num(0, 3, 0)}};
     if (o.units) {
-      r.push_back({"UM", txt(c.um)});
+      r.push_back({col::UM, txt(c.um)});
       r.push_back({"PU", Value::num(c.price, 15, 2)});
     }
-    if (o.destination) r.push_back({"DEST", txt("")});
+    if (o.destination) r.push_back({col::DEST, txt("")});
     chart.push_back(std::move(r));
   }
   QV_TRY(fill("cont", chart));
@@ -190,7 +192,7 @@ Status fillStandIn(Env& env, const std::string& dir, const QkaldStandIn& o,
     Row r = {{"CONT", txt(b.cont)},
              {"S0DB", Value::num(b.s0db, 15, 2)},
              {"S0CR", Value::num(b.s0cr, 15, 2)}};
-    if (o.units) r.push_back({"UM", txt(b.um)});
+    if (o.units) r.push_back({col::UM, txt(b.um)});
     for (const Turnover& t : b.moves) {
       if (t.month > lastMonth) continue;
       r.push_back({"RDB" + two(t.month), Value::num(t.debit, 15, 2)});
@@ -202,16 +204,16 @@ Status fillStandIn(Env& env, const std::string& dir, const QkaldStandIn& o,
   std::vector<Row> entries;
   for (const EntryRow& e : kEntries)
     if (e.month <= lastMonth)
-      entries.push_back({{"CONTDB", txt(e.debit)},
-                         {"CONTCR", txt(e.credit)},
-                         {"LUNA", Value::chr(two(e.month))},
-                         {"VAL", Value::num(e.value, 15, 2)}});
+      entries.push_back({{col::CONTDB, txt(e.debit)},
+                         {col::CONTCR, txt(e.credit)},
+                         {col::LUNA, Value::chr(two(e.month))},
+                         {col::VAL, Value::num(e.value, 15, 2)}});
   QV_TRY(fill("ainr", entries));
   // The general-ledger archive has one entry more, in the product's month.
-  entries.push_back({{"CONTDB", txt("401")},
-                     {"CONTCR", txt("5311")},
-                     {"LUNA", Value::chr(two(lastMonth))},
-                     {"VAL", Value::num(50, 15, 2)}});
+  entries.push_back({{col::CONTDB, txt("401")},
+                     {col::CONTCR, txt("5311")},
+                     {col::LUNA, Value::chr(two(lastMonth))},
+                     {col::VAL, Value::num(50, 15, 2)}});
   return fill("acm", entries);
 }
 

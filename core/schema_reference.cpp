@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/schema_build.h"
 #include "core/schema_fields.h"
 
@@ -28,26 +29,26 @@ TableSchema itemList(const char* alias, const char* name, const char* title, con
 // A VAT type row: the latest row of each type is the current one.
 Row vat(int y, int m, int d, const char* type, const char* name, int rate, const char* prev,
         bool current, const char* level = " ") {
-  return {{"DATA", Value::date(Date::fromYmd(y, m, d))},
-          {"ICMPOZ", txt(type)},
-          {"NIVEL", txt(level)},
-          {"DENUM", txt(name)},
-          {"ICM", Value::num(rate)},
-          {"POZPRC", txt(prev)},
-          {"CRT", Value::logical(current)},
-          {"NB_UPD", Value::num(0)}};
+  return {{col::DATA, Value::date(Date::fromYmd(y, m, d))},
+          {col::ICMPOZ, txt(type)},
+          {col::NIVEL, txt(level)},
+          {col::DENUM, txt(name)},
+          {col::ICM, Value::num(rate)},
+          {col::POZPRC, txt(prev)},
+          {col::CRT, Value::logical(current)},
+          {col::NB_UPD, Value::num(0)}};
 }
 
 Row term(const char* rub, const char* code, int width, const char* name, bool upper = true) {
-  return {{"RUB", txt(rub)},
-          {"TERM", txt(code)},
-          {"LUNG", Value::num(width)},
-          {"UPPER", Value::logical(upper)},
-          {"DEN", txt(name)},
-          {"ORD", txt("  1")},
-          {"REZ", Value::logical(true)},
-          {"TIP", txt("M")},
-          {"NB_UPD", Value::num(0)}};
+  return {{col::RUB, txt(rub)},
+          {col::TERM, txt(code)},
+          {col::LUNG, Value::num(width)},
+          {col::UPPER, Value::logical(upper)},
+          {col::DEN, txt(name)},
+          {col::ORD, txt("  1")},
+          {col::REZ, Value::logical(true)},
+          {col::TIP, txt("M")},
+          {col::NB_UPD, Value::num(0)}};
 }
 
 }  // namespace

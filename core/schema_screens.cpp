@@ -1,6 +1,7 @@
 // The recorder's table (see schema_screens.h).
 #include "core/schema_screens.h"
 
+#include "core/columns/columns.h"
 #include "core/schema_build.h"
 #include "core/schema_fields.h"
 
@@ -20,10 +21,10 @@ Status addDemoScreens(Env& env, const std::string& dataDir) {
   const TableSchema& t = demoScreensSchema();
   QV_TRY(createTable(env, dataDir, t));
   return fillRows(env, dataDir, "file",
-                  {{{"ALIAS", Value::chr(t.alias)},
-                    {"NAME", Value::chr(t.name)},
-                    {"USER", Value::chr(t.title)},
-                    {"USER_SG", Value::chr(t.titleOne)}}});
+                  {{{col::ALIAS, Value::chr(t.alias)},
+                    {col::NAME, Value::chr(t.name)},
+                    {col::USER, Value::chr(t.title)},
+                    {col::USER_SG, Value::chr(t.titleOne)}}});
 }
 
 }  // namespace qv::schema

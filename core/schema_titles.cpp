@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "core/columns/columns.h"
 #include "platform/value/text.h"
 
 namespace qv::schema {
@@ -80,7 +81,7 @@ const std::map<std::string, Titles>& all() {
 
 std::string columnTitle(std::string_view alias, std::string_view field) {
   std::string f = upperAscii(trimBlanks(std::string(field)));
-  if (f == "NB_UPD") return "Act";
+  if (f == col::NB_UPD) return "Act";
   const auto& t = all();
   auto table = t.find(lowerAscii(trimBlanks(std::string(alias))));
   if (table == t.end()) return "";

@@ -3,6 +3,7 @@
 // Layer: core. See schema_vat.h.
 #include "core/schema_vat.h"
 
+#include "core/columns/columns.h"
 #include "core/schema_build.h"
 #include "core/schema_fields.h"
 
@@ -65,37 +66,37 @@ constexpr char kFirmCheck[] =
 
 Status fillVatTables(Env& env, const std::string& dir) {
   QV_TRY(fillRows(env, dir, "gcmd",
-                  {{{"COD", txt("HCIF")},
-                    {"NUME", txt("Verificare firma la ANAF")},
-                    {"EXPL1", txt("Starea TVA a firmei din serviciul ANAF")},
-                    {"DESCH", Value::logical(true)},
-                    {"CMD", Value::memo(kFirmCheck)},
-                    {"NB_UPD", Value::num(0)}}}));
+                  {{{col::COD, txt("HCIF")},
+                    {col::NUME, txt("Verificare firma la ANAF")},
+                    {col::EXPL1, txt("Starea TVA a firmei din serviciul ANAF")},
+                    {col::DESCH, Value::logical(true)},
+                    {col::CMD, Value::memo(kFirmCheck)},
+                    {col::NB_UPD, Value::num(0)}}}));
   auto d = [](int y, int m, int day) { return Value::date(Date::fromYmd(y, m, day)); };
   QV_TRY(fillRows(env, dir, "p2",
-                  {{{"SP2A2", txt("18547290")},
-                    {"SP2F0", d(2024, 1, 31)},
-                    {"SP2F1", Value::num(101)},
-                    {"SP2F21", d(2023, 1, 1)},
-                    {"SP2F31", d(2022, 12, 20)},
-                    {"SP2F4", txt("I")}}}));
+                  {{{col::SP2A2, txt("18547290")},
+                    {col::SP2F0, d(2024, 1, 31)},
+                    {col::SP2F1, Value::num(101)},
+                    {col::SP2F21, d(2023, 1, 1)},
+                    {col::SP2F31, d(2022, 12, 20)},
+                    {col::SP2F4, txt("I")}}}));
   return fillRows(env, dir, "p1",
-                  {{{"SP1020", txt("JC")}, {"SP102B", txt("A19")}, {"SP1DT", txt("A")}},
-                   {{"SP1020", txt("A")},
-                    {"SP1FA1", txt("A")},
-                    {"SP1FA2", txt("1")},
-                    {"SP1FA21", txt("~")},
-                    {"SP1FA22", txt("~")},
-                    {"SP1FA6", txt("~~")},
-                    {"SP1FB1", txt("A")},
-                    {"SP1FB3", txt("19")}},
-                   {{"SP1020", txt("DA")},
-                    {"SP1H2", txt("1")},
-                    {"SP1H21", txt("J")},
-                    {"SP1H6", txt("FA")},
-                    {"SP1H61", txt("Factura")},
-                    {"SP1H62", txt("Factura fiscala")},
-                    {"SP1H63", txt("01")}}});
+                  {{{col::SP1020, txt("JC")}, {col::SP102B, txt("A19")}, {col::SP1DT, txt("A")}},
+                   {{col::SP1020, txt("A")},
+                    {col::SP1FA1, txt("A")},
+                    {col::SP1FA2, txt("1")},
+                    {col::SP1FA21, txt("~")},
+                    {col::SP1FA22, txt("~")},
+                    {col::SP1FA6, txt("~~")},
+                    {col::SP1FB1, txt("A")},
+                    {col::SP1FB3, txt("19")}},
+                   {{col::SP1020, txt("DA")},
+                    {col::SP1H2, txt("1")},
+                    {col::SP1H21, txt("J")},
+                    {col::SP1H6, txt("FA")},
+                    {col::SP1H61, txt("Factura")},
+                    {col::SP1H62, txt("Factura fiscala")},
+                    {col::SP1H63, txt("01")}}});
 }
 
 }  // namespace qv::schema

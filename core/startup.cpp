@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/catalogue.h"
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/error_handler.h"
@@ -215,10 +216,10 @@ void h_Begin(Runtime& rt, const BeginRequest& r) {
   std::string colourSet;
   (void)t->goTop();
   while (!t->eof()) {
-    int code = t->fieldPos("CODE");
+    int code = t->fieldPos(col::CODE);
     if (code > 0 && trimBlanks(t->get(code).str()) == trimBlanks(applCode) && !t->deleted()) {
       found = true;
-      int name = t->fieldPos("NAME"), color = t->fieldPos("COLOR");
+      int name = t->fieldPos(col::NAME), color = t->fieldPos(col::COLOR);
       publicVar(rt, "H_APPLNAME", Value::chr(name > 0 ? trimBlanks(t->get(name).str()) : ""));
       colourSet = color > 0 ? trimBlanks(t->get(color).str()) : "";
       break;

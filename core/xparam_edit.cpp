@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/submemo_port.h"
 #include "platform/os/textfile.h"
 #include "platform/table/table.h"
@@ -43,8 +44,8 @@ bool paramDraftRead(const ParamEditHost& host, const std::string& subMemo, Param
   m.readOnly = true;
   if (!table::Table::open(envOf(host), host.statPath, m, nullptr, &t).ok() || !t->goTo(1).ok())
     return false;
-  draft->descr = t->get(t->fieldPos("DESCR")).str();
-  draft->nbUpd = t->get(t->fieldPos("NB_UPD")).num();
+  draft->descr = t->get(t->fieldPos(col::DESCR)).str();
+  draft->nbUpd = t->get(t->fieldPos(col::NB_UPD)).num();
   std::optional<std::string> text = subMemoPort().get(draft->descr, subMemo);
   if (!text) return false;
   draft->text = *text;
@@ -66,7 +67,7 @@ bool paramDraftSave(const ParamEditHost& host, const std::string& subMemo,
       return false;
     }
   }
-  int updPos = t->fieldPos("NB_UPD"), descrPos = t->fieldPos("DESCR");
+  int updPos = t->fieldPos(col::NB_UPD), descrPos = t->fieldPos(col::DESCR);
   double upd = t->get(updPos).num();
   if (upd != draft.nbUpd || t->deleted()) {
     (void)t->unlockAll();

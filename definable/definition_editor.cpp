@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -74,15 +75,15 @@ void flagsToLogical(Runtime& rt) {
 // counts, all three list groups, offered in two sets.
 std::vector<BrowseColumn> groupColumns(std::vector<BrowseColumn> v) {
   while (v.size() < 10) {
-    const char* g = v.size() == 7 ? "GR1" : v.size() == 8 ? "GR2" : "GR3";
+    const char* g = v.size() == 7 ? col::GR1 : v.size() == 8 ? col::GR2 : col::GR3;
     BrowseColumn c = entity::columnOf(v.size() == 7   ? "Grupa1"
                                       : v.size() == 8 ? "Grupa2"
                                                       : "Grupa3",
                                       g);
     v.push_back(c);
   }
-  v.push_back(entity::columnOf("GrUt-Da", "GRUT_DA"));
-  v.push_back(entity::columnOf("GrUt-Nu", "GRUT_NU"));
+  v.push_back(entity::columnOf("GrUt-Da", col::GRUT_DA));
+  v.push_back(entity::columnOf("GrUt-Nu", col::GRUT_NU));
   return v;
 }
 
@@ -96,28 +97,28 @@ std::vector<BrowseColumn> columns(int screen) {
     return c;
   };
   std::vector<BrowseColumn> v;
-  v.push_back(field("Fisier", "FIS", 1));
-  v.push_back(field("  Tip   ", "TIP"));
-  v.push_back(field("Nr", "NR"));
-  BrowseColumn name = field("           Denumire           ", "DENUM");
+  v.push_back(field("Fisier", col::FIS, 1));
+  v.push_back(field("  Tip   ", col::TIP));
+  v.push_back(field("Nr", col::NR));
+  BrowseColumn name = field("           Denumire           ", col::DENUM);
   name.substring = true;
   name.picture = "@!";
   v.push_back(name);
   v.push_back(computed("TipF/L", [](Runtime&, table::Table& t) {
-    return Value::chr(padRight(col(t, "ORD") == "5" ? col(t, "TIPL") : col(t, "TIPF"), 6));
+    return Value::chr(padRight(col(t, col::ORD) == "5" ? col(t, col::TIPL) : col(t, col::TIPF), 6));
   }));
   v.push_back(computed("NrCmp", [](Runtime&, table::Table& t) {
-    return Value::chr(tfl_AfNCol(col(t, "ORD"), num(t, "NCOL")));
+    return Value::chr(tfl_AfNCol(col(t, col::ORD), num(t, col::NCOL)));
   }));
   v.push_back(computed("Latime", [](Runtime&, table::Table& t) {
-    return Value::chr(tfl_AfLat(col(t, "ORD"), num(t, "LAT")));
+    return Value::chr(tfl_AfLat(col(t, col::ORD), num(t, col::LAT)));
   }));
   int width = 0;
   for (const BrowseColumn& c : v) width += static_cast<int>(c.heading.size()) + 1;
   for (const char* g : {"Grupa1", "Grupa2", "Grupa3"}) {
-    BrowseColumn c = field(g, g == std::string("Grupa1")   ? "GR1"
-                              : g == std::string("Grupa2") ? "GR2"
-                                                           : "GR3");
+    BrowseColumn c = field(g, g == std::string("Grupa1")   ? col::GR1
+                              : g == std::string("Grupa2") ? col::GR2
+                                                           : col::GR3);
     c.helpRun = [](Runtime& rt, int top, int left, int bottom) {
       std::vector<Value> args{Value::num(top), Value::num(left), Value::num(bottom),
                               Value::logical(false), Value::chr(currentCode(rt))};
@@ -135,7 +136,7 @@ bool limitToCurrentFile(Runtime& rt) {
   table::Table* t = tflTable(rt);
   const std::string code = currentCode(rt);
   if (!t || code.empty()) return false;
-  const int fis = t->fieldPos("FIS");
+  const int fis = t->fieldPos(col::FIS);
   t->setFilter([t, fis, code] { return t->get(fis).str() == code; }, "FIS == '" + code + "'");
   if (!t->readOnly()) (void)tfl_Refr(rt);
   // A definition of this file stays current (OP_TFL("V") shows it).
@@ -151,12 +152,12 @@ bool limitToCurrentFile(Runtime& rt) {
 // Before the row is written or deleted, inside the log step: the marks of
 // a window or list follow the row.
 bool marksFollow(Runtime& rt, char op) {
-  const std::string kind = var(rt, "ORD");
-  if (op == 'D') return !hasMarks(kind) || cmps_Oper(rt, "G", kind, var(rt, "NR"), "");
+  const std::string kind = var(rt, col::ORD);
+  if (op == 'D') return !hasMarks(kind) || cmps_Oper(rt, "G", kind, var(rt, col::NR), "");
   flagsToLogical(rt);
   const std::string source = var(rt, "SRCNR");
   if (op == 'A' && !trimBlanks(source).empty() && hasMarks(kind))
-    return cmps_Oper(rt, "C", kind, source, upperAscii(var(rt, "NR")));
+    return cmps_Oper(rt, "C", kind, source, upperAscii(var(rt, col::NR)));
   return true;
 }
 
@@ -167,7 +168,8 @@ struct Row {
 };
 
 bool keyColumn(const std::string& name) {
-  return name == "FIS" || name == "ORD" || name == "TIP" || name == "NR" || name == "NB_UPD";
+  return name == col::FIS || name == col::ORD || name == col::TIP || name == col::NR ||
+         name == col::NB_UPD;
 }
 
 // The current row holds something besides its key (a name, a formula...).
@@ -189,7 +191,7 @@ bool writeRow(table::Table& t, const std::vector<Value>* values) {
         t.put(p, values ? (*values)[static_cast<std::size_t>(p - 1)] : table::blankValue(f)).ok() &&
         ok;
   }
-  if (int u = t.fieldPos("NB_UPD"))
+  if (int u = t.fieldPos(col::NB_UPD))
     ok = t.put(u, Value::num(entity::nextCounter(t.get(u).num()), 3, 0)).ok() && ok;
   return t.flush().ok() && ok;
 }
@@ -223,10 +225,10 @@ entity::EntityRef tflEntity() {
   d->alias = "tfl";
   d->title = "Operatii, ferestre si liste";
   d->prefix = "TFL";
-  d->keyField = "NR";
+  d->keyField = col::NR;
   d->opens = {"cmps"};
   d->bufferVars = {"TFL_SRCNR"};
-  d->formTitleOf = [](Runtime& rt) { return tflKindTitle(rt, var(rt, "ORD")); };
+  d->formTitleOf = [](Runtime& rt) { return tflKindTitle(rt, var(rt, col::ORD)); };
   d->browseTitleOf = [](Runtime& rt) {
     const Value plural = entrySlot(rt, currentIndex(rt), kPlural);
     return "Operatii, ferestre si liste / " +
@@ -266,9 +268,9 @@ entity::EntityRef tflEntity() {
     rt.setVar("TFL_TIP", Value::chr(kindName(kind.empty() ? " " : kind.substr(0, 1))));
     rt.setVar("TFL_SRCNR", Value::chr(""));
   };
-  d->adjustCopy = [](Runtime& rt) { rt.setVar("TFL_SRCNR", Value::chr(var(rt, "NR"))); };
+  d->adjustCopy = [](Runtime& rt) { rt.setVar("TFL_SRCNR", Value::chr(var(rt, col::NR))); };
   d->keyTaken = [](Runtime& rt, table::Table& t, std::uint32_t self) {
-    const std::string key = var(rt, "FIS") + var(rt, "ORD") + upperAscii(var(rt, "NR"));
+    const std::string key = var(rt, col::FIS) + var(rt, col::ORD) + upperAscii(var(rt, col::NR));
     const std::uint32_t rec = t.eof() ? 0 : t.recNo();
     const int order = t.order();
     (void)t.setOrder(1);
@@ -290,14 +292,14 @@ bool tfl_Oper(Runtime& rt, const std::string& op) {
   if (!tk || !t || t->eof() || !x_AccesTest(rt, "E")) return false;
   entity::AreaScope area(rt, coreState(rt).areas.areaOf("tfl"));
   const std::uint32_t source = t->recNo();
-  const std::string code = currentCode(rt), kind = col(*t, "ORD"), nr = col(*t, "NR");
+  const std::string code = currentCode(rt), kind = col(*t, col::ORD), nr = col(*t, col::NR);
   const bool empty = op == "GOLIRE";
   auto dest = std::make_shared<Value>(Value::chr("  "));
   std::vector<ui::FormItem> items;
   items.reserve(5);
   items.push_back(ui::sayItem(0, 1, "ATENTIE ! Operatie critica, in caz de incident restaurati !"));
   items.push_back(ui::sayItem(2, 1, "Sursa:      " + nr));
-  items.push_back(ui::sayItem(2, 18, "--> " + trimBlanks(col(*t, "DENUM"))));
+  items.push_back(ui::sayItem(2, 18, "--> " + trimBlanks(col(*t, col::DENUM))));
   if (!empty) {
     items.push_back(ui::sayItem(3, 1, "Destinatie:"));
     auto g = ui::newGet("DESTINATIE", ui::bindValue(dest), 3, 13, "99");
@@ -309,7 +311,7 @@ bool tfl_Oper(Runtime& rt, const std::string& op) {
     };
     items.push_back(g);
   }
-  auto w = ui::newGetWindow(*tk, "", 7, 8, 16, 72, op + " TIP " + trimBlanks(col(*t, "TIP")),
+  auto w = ui::newGetWindow(*tk, "", 7, 8, 16, 72, op + " TIP " + trimBlanks(col(*t, col::TIP)),
                             Value::chr("*"), std::move(items));
   if (empty) {
     tk->createWindow(w);
@@ -396,7 +398,7 @@ Value hlpTfl(Runtime& rt, Args& a, const entity::EntityRef& tfl) {
   if (!t || code.empty()) return Value::logical(false);
   const std::function<bool()> filter = t->filter();
   const std::string filterText = t->filterText();
-  const int fis = t->fieldPos("FIS"), ord = t->fieldPos("ORD");
+  const int fis = t->fieldPos(col::FIS), ord = t->fieldPos(col::ORD);
   t->setFilter(
       [t, fis, ord, code, kind] { return t->get(fis).str() == code && t->get(ord).str() == kind; },
       "FIS + ORD == '" + code + kind + "'");
@@ -425,11 +427,11 @@ entity::EntityRef pickerOf(const entity::EntityRef& tfl) {
   d->pickColumnsOf = [](Runtime&, table::Table&, const Value&, int) {
     BrowseColumn nr;
     nr.heading = "Nr";
-    nr.field = "NR";
+    nr.field = col::NR;
     nr.picture = "99";
     BrowseColumn name;
     name.heading = "           Denumire           ";
-    name.field = "DENUM";
+    name.field = col::DENUM;
     return std::vector<BrowseColumn>{nr, name};
   };
   d->pickPosition = [](Runtime& rt, table::Table& t, const std::string&) {

@@ -2,6 +2,7 @@
 #include "definable/definition_forms.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
@@ -92,32 +93,32 @@ bool ownField(Runtime& rt, const std::string& code) {
 
 // The field filter: a field of this file; emptied, its value goes too.
 FormField filterField(const std::string& label, int row) {
-  FormField f = at(label, "FILC", row, 1, "!!!!!!");
+  FormField f = at(label, col::FILC, row, 1, "!!!!!!");
   f.note = [](Runtime&) { return std::string("="); };
   f.valid = [](Runtime& rt, const Value& v) -> std::string {
     const std::string c = trimBlanks(v.isText() ? v.str() : "");
     if (c.empty()) {
-      blankOut(rt, "FILV");
+      blankOut(rt, col::FILV);
       return "";
     }
     return ownField(rt, upperAscii(c)) ? "" : "Cimp conditie inexistent !";
   };
-  f.refreshes = {"FILV"};
+  f.refreshes = {col::FILV};
   f.helpRun = fieldsHelp;
   return f;
 }
 
 FormField filterValue(Runtime& rt, const std::string& label, int row) {
-  FormField f = formula(rt, label, "FILV", row, 1);
-  f.when = [](Runtime& r) { return !trimBlanks(tflVar(r, "FILC")).empty(); };
+  FormField f = formula(rt, label, col::FILV, row, 1);
+  f.when = [](Runtime& r) { return !trimBlanks(tflVar(r, col::FILC)).empty(); };
   return f;
 }
 
 // The counts row (computed, never typed).
 void counts(std::vector<FormField>& v, int row) {
-  FormField n = at("Numar cimpuri:", "NCOL", row, 1, "9999");
+  FormField n = at("Numar cimpuri:", col::NCOL, row, 1, "9999");
   n.state = entity::locked;
-  FormField l = at("Latime:", "LAT", row, 30, "9999");
+  FormField l = at("Latime:", col::LAT, row, 30, "9999");
   l.state = entity::locked;
   v.push_back(n);
   v.push_back(l);
@@ -126,12 +127,12 @@ void counts(std::vector<FormField>& v, int row) {
 // Formulas of the initial operations and operations from row `row` on.
 void operationFormulas(Runtime& rt, std::vector<FormField>& v, int row) {
   v.push_back(heading("Formule", row));
-  v.push_back(formula(rt, "-fisier :", "OPER1", row + 1, 1));
-  v.push_back(formula(rt, "-articol:", "OPER2", row + 2, 1));
-  v.push_back(formula(rt, "         ", "OPER3", row + 3, 1));
-  v.push_back(formula(rt, "         ", "OPER4", row + 4, 1));
-  v.push_back(formula(rt, "         ", "OPER5", row + 5, 1));
-  v.push_back(formula(rt, "-fisier :", "OPER6", row + 6, 1));
+  v.push_back(formula(rt, "-fisier :", col::OPER1, row + 1, 1));
+  v.push_back(formula(rt, "-articol:", col::OPER2, row + 2, 1));
+  v.push_back(formula(rt, "         ", col::OPER3, row + 3, 1));
+  v.push_back(formula(rt, "         ", col::OPER4, row + 4, 1));
+  v.push_back(formula(rt, "         ", col::OPER5, row + 5, 1));
+  v.push_back(formula(rt, "-fisier :", col::OPER6, row + 6, 1));
 }
 
 std::string oneOf(const Value& v, const std::string& allowed, const std::string& refusal) {
@@ -194,12 +195,12 @@ bool valLOper1(Runtime& rt, const std::string& text) {
 }
 
 std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
-  const std::string kind = tflVar(rt, "ORD").empty() ? " " : tflVar(rt, "ORD").substr(0, 1);
+  const std::string kind = tflVar(rt, col::ORD).empty() ? " " : tflVar(rt, col::ORD).substr(0, 1);
   std::vector<FormField> v;
-  FormField tip = at("Tip/nr. :", "TIP", 0, 1);
+  FormField tip = at("Tip/nr. :", col::TIP, 0, 1);
   tip.state = entity::locked;
   v.push_back(tip);
-  FormField nr = at("/", "NR", 0, 20, "!!");
+  FormField nr = at("/", col::NR, 0, 20, "!!");
   nr.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
   nr.valid = [kind, adding = mode.op == 'A'](Runtime& r, const Value& value) -> std::string {
     if (!adding) return "";
@@ -210,9 +211,9 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     return refusal;
   };
   v.push_back(nr);
-  v.push_back(at("Denumire:", "DENUM", 1, 1));
+  v.push_back(at("Denumire:", col::DENUM, 1, 1));
   if (kind == " ") {
-    v.push_back(formula(rt, "Actiune:", "OPER1", 3, 1));
+    v.push_back(formula(rt, "Actiune:", col::OPER1, 3, 1));
   } else if (kind == "0" || kind == "1") {
     v.push_back(heading("Filtru tip cimp", 3));
     v.push_back(filterField(" cimp   :", 4));
@@ -220,7 +221,7 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     if (kind == "0") {
       operationFormulas(rt, v, 6);
     } else {
-      FormField ops = at("Operatii:", "TIPF", 6, 1, "XXXXX");
+      FormField ops = at("Operatii:", col::TIPF, 6, 1, "XXXXX");
       ops.valid = [](Runtime&, const Value& x) {
         return operationOptionsError(x.isText() ? x.str() : "");
       };
@@ -233,19 +234,19 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
   } else if (kind == "2") {
     v.push_back(filterField("Filtru cimp    :", 3));
     v.push_back(filterValue(rt, "       valoare :", 4));
-    FormField type = at("Tip fereastra  :", "TIPF", 5, 1, "X");
+    FormField type = at("Tip fereastra  :", col::TIPF, 5, 1, "X");
     type.valid = [](Runtime& r, const Value& x) -> std::string {
       const std::string why = oneOf(x, " Hh", "Operatie eronata!");
-      if (why.empty() && oneOf(x, " ", "x").empty()) blankOut(r, "OPER1");
+      if (why.empty() && oneOf(x, " ", "x").empty()) blankOut(r, col::OPER1);
       return why;
     };
-    type.refreshes = {"OPER1"};
+    type.refreshes = {col::OPER1};
     type.helpRun = [](Runtime& r, int, int, int) { x_HopF(r); };
     v.push_back(type);
-    v.push_back(at("Coloana inceput:", "NFLUT", 6, 1, "@Z 9"));
-    FormField key = formula(rt, "Cheie returnata:", "OPER1", 7, 1);
+    v.push_back(at("Coloana inceput:", col::NFLUT, 6, 1, "@Z 9"));
+    FormField key = formula(rt, "Cheie returnata:", col::OPER1, 7, 1);
     key.when = [](Runtime& r) {
-      const std::string t = tflVar(r, "TIPF");
+      const std::string t = tflVar(r, col::TIPF);
       return !t.empty() && (t[0] == 'H' || t[0] == 'h');
     };
     v.push_back(key);
@@ -253,24 +254,24 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
   } else if (kind == "3") {
     v.push_back(filterField("Filtru: cimp   :", 3));
     v.push_back(filterValue(rt, "        valoare:", 4));
-    v.push_back(formula(rt, "Cheie ciclare  :", "FILT", 5, 1, "ctfa"));
-    FormField ops = at("Operatii:", "TIPF", 7, 1, "XXXXX");
+    v.push_back(formula(rt, "Cheie ciclare  :", col::FILT, 5, 1, "ctfa"));
+    FormField ops = at("Operatii:", col::TIPF, 7, 1, "XXXXX");
     ops.valid = [](Runtime&, const Value& x) {
       return windowOptionsError(x.isText() ? x.str() : "");
     };
     ops.helpRun = [](Runtime& r, int, int, int) { x_HopA(r); };
     v.push_back(ops);
-    FormField cols = at("Coloane :", "TIPL", 8, 1, "X");
+    FormField cols = at("Coloane :", col::TIPL, 8, 1, "X");
     cols.valid = [](Runtime&, const Value& x) {
       return oneOf(x, " m",
                    "\" \"-coloane simple/duble in corespondenta cu inaltimea ferestrei, m-mixte");
     };
     cols.helpRun = [](Runtime& r, int, int, int) { x_HCol(r); };
     v.push_back(cols);
-    v.push_back(formula(rt, "Actiune :", "OPER1", 9, 1, "ctfa"));
+    v.push_back(formula(rt, "Actiune :", col::OPER1, 9, 1, "ctfa"));
     counts(v, 11);
   } else if (kind == "5") {
-    FormField header = formula(rt, "Antet:", "OPER1", 2, 1);
+    FormField header = formula(rt, "Antet:", col::OPER1, 2, 1);
     header.valid = [](Runtime& r, const Value& x) {
       return valLOper1(r, x.isText() ? x.str() : "") ? std::string()
                                                      : std::string("Eroare de sintaxa !");
@@ -279,10 +280,10 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     const bool docs = documentsOffered(rt);
     FormField type = at(std::string("Lista, Centralizator, Extras, eXcel/openoffice") +
                             (docs ? ", Document" : "") + " sau Programat:",
-                        "TIPL", 4, 1, "!");
+                        col::TIPL, 4, 1, "!");
     type.valid = [docs](Runtime& r, const Value& x) -> std::string {
       const std::string refusal =
-          trimBlanks(tflVar(r, "DENUM")).empty()
+          trimBlanks(tflVar(r, col::DENUM)).empty()
               ? oneOf(x, " ", "Valoare eronata !")
               : oneOf(x, docs ? "LCEXDP" : "LCEXP",
                       std::string("Valoare eronata !  Introduceti: L,C,E,X") + (docs ? ",D" : "") +
@@ -290,12 +291,12 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
       if (refusal.empty() && oneOf(x, "E", "x") != "") r.setVar("TFL_NFLUT", Value::num(0, 2, 0));
       return refusal;
     };
-    type.refreshes = {"NFLUT"};
+    type.refreshes = {col::NFLUT};
     v.push_back(type);
-    FormField across = at("Numar extrase pe orizontala:", "NFLUT", 5, 1, "99");
-    across.when = [](Runtime& r) { return tflVar(r, "TIPL") == "E"; };
+    FormField across = at("Numar extrase pe orizontala:", col::NFLUT, 5, 1, "99");
+    across.when = [](Runtime& r) { return tflVar(r, col::TIPL) == "E"; };
     v.push_back(across);
-    FormField density = at("Densitate (8/6 Lpi, necompletat=6 Lpi):", "OPER2", 6, 1, "X");
+    FormField density = at("Densitate (8/6 Lpi, necompletat=6 Lpi):", col::OPER2, 6, 1, "X");
     density.valid = [](Runtime&, const Value& x) {
       return oneOf(x, " 68", "Tastati 6, 8 sau \" \" !");
     };
@@ -306,35 +307,35 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     v.push_back(density);
     v.push_back(filterField("Filtru: cimp   :", 8));
     v.push_back(filterValue(rt, "        valoare:", 9));
-    v.push_back(formula(rt, "Filtru expresie:", "FILT", 10, 1));
+    v.push_back(formula(rt, "Filtru expresie:", col::FILT, 10, 1));
     v.push_back(heading("Grupa1", 11, 34));
     v.push_back(heading("Grupa2", 11, 43));
     v.push_back(heading("Grupa3", 11, 52));
     v.push_back(heading("Criteriu grupare  (cimpul)    :", 12));
-    v.push_back(groupField(33, "GR1"));
-    v.push_back(groupField(42, "GR2"));
-    v.push_back(groupField(51, "GR3"));
+    v.push_back(groupField(33, col::GR1));
+    v.push_back(groupField(42, col::GR2));
+    v.push_back(groupField(51, col::GR3));
     v.push_back(heading("Salt pagina dupa grupa ? [D,N]:", 13));
-    v.push_back(pageBreak(33, "FF1"));
-    v.push_back(pageBreak(42, "FF2"));
-    v.push_back(pageBreak(51, "FF3"));
+    v.push_back(pageBreak(33, col::FF1));
+    v.push_back(pageBreak(42, col::FF2));
+    v.push_back(pageBreak(51, col::FF3));
     counts(v, 15);
   } else if (kind == "7") {
-    FormField type = at("Tip export ? [Articol, Cimp]:", "TIPL", 3, 1, "!");
+    FormField type = at("Tip export ? [Articol, Cimp]:", col::TIPL, 3, 1, "!");
     type.valid = [](Runtime&, const Value& x) {
       return oneOf(x, "AC", "Valoare eronata !  Introduceti: \"A\" - articol, sau \"C\" - cimp");
     };
     v.push_back(type);
     v.push_back(filterField("Filtru: cimp   :", 5));
     v.push_back(filterValue(rt, "        valoare:", 6));
-    v.push_back(formula(rt, "Filtru expresie:", "FILT", 7, 1));
+    v.push_back(formula(rt, "Filtru expresie:", col::FILT, 7, 1));
   }
   // The edition with user groups: the groups admitted and refused on row 2.
   if (userGroupsOn(rt) && (kind == "1" || kind == "2" || kind == "3" || kind == "5")) {
     for (FormField& f : v)
       if (f.row >= 2) ++f.row;
-    v.push_back(at("Grupe utilizator: DA:", "GRUT_DA", 2, 1, "!!!!!"));
-    v.push_back(at("NU:", "GRUT_NU", 2, 31, "!!!!!"));
+    v.push_back(at("Grupe utilizator: DA:", col::GRUT_DA, 2, 1, "!!!!!"));
+    v.push_back(at("NU:", col::GRUT_NU, 2, 31, "!!!!!"));
   }
   return v;
 }

@@ -1,6 +1,7 @@
 // One definition of the current definable file (see definition_row.h).
 #include "definable/definition_row.h"
 
+#include "core/columns/columns.h"
 #include "definable/registry.h"
 #include "definable/user_groups.h"
 #include "entity/record/table_scope.h"
@@ -22,25 +23,25 @@ int number(table::Table& t, const char* name) {
 
 Definition fromRow(table::Table& t) {
   Definition d;
-  d.kind = field(t, "ORD");
-  d.number = field(t, "NR");
-  d.name = rtrimBlanks(field(t, "DENUM"));
+  d.kind = field(t, col::ORD);
+  d.number = field(t, col::NR);
+  d.name = rtrimBlanks(field(t, col::DENUM));
   for (int i = 0; i < 4; ++i) d.expl[i] = rtrimBlanks(field(t, "EXPL" + std::to_string(i + 1)));
   for (int i = 0; i < 6; ++i) d.oper[i] = trimBlanks(field(t, "OPER" + std::to_string(i + 1)));
-  d.filc = field(t, "FILC");
-  d.filv = trimBlanks(field(t, "FILV"));
-  d.options = field(t, "TIPF");
-  d.listKind = field(t, "TIPL");
-  d.filt = trimBlanks(field(t, "FILT"));
+  d.filc = field(t, col::FILC);
+  d.filv = trimBlanks(field(t, col::FILV));
+  d.options = field(t, col::TIPF);
+  d.listKind = field(t, col::TIPL);
+  d.filt = trimBlanks(field(t, col::FILT));
   for (int i = 0; i < 3; ++i) {
     d.groups[i] = trimBlanks(field(t, "GR" + std::to_string(i + 1)));
     const int p = t.fieldPos("FF" + std::to_string(i + 1));
     d.breaks[i] = p && t.get(p).isLogical() && t.get(p).logical();
   }
-  d.nflut = number(t, "NFLUT");
-  d.grutDa = trimBlanks(field(t, "GRUT_DA"));
-  d.grutNu = trimBlanks(field(t, "GRUT_NU"));
-  d.counter = number(t, "NB_UPD");
+  d.nflut = number(t, col::NFLUT);
+  d.grutDa = trimBlanks(field(t, col::GRUT_DA));
+  d.grutNu = trimBlanks(field(t, col::GRUT_NU));
+  d.counter = number(t, col::NB_UPD);
   return d;
 }
 

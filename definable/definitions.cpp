@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "definable/registry.h"
@@ -46,9 +47,9 @@ bool twoDigits(const std::string& n) {
 
 // The marks column and its number of positions of a kind ("" when none).
 std::pair<const char*, int> marksOf(const std::string& kind) {
-  if (kind == "2") return {"FF", 20};
-  if (kind == "3") return {"FG", 20};
-  if (kind == "5") return {"LL", 15};
+  if (kind == "2") return {col::FF, 20};
+  if (kind == "3") return {col::FG, 20};
+  if (kind == "5") return {col::LL, 15};
   return {"", 0};
 }
 
@@ -135,7 +136,7 @@ TflFound vf_Tfl(Runtime& rt, const std::string& key) {
   (void)t->setOrder(1);
   // The row's own key columns, not the index's copy of them: a key the
   // index reports found that the row does not carry means a damaged index.
-  auto rowKey = [&] { return text(*t, "FIS") + text(*t, "ORD") + text(*t, "NR"); };
+  auto rowKey = [&] { return text(*t, col::FIS) + text(*t, col::ORD) + text(*t, col::NR); };
   auto begins = [&] { return rowKey().compare(0, key.size(), key) == 0; };
   if (!t->eof() && !t->deleted() && rtrimBlanks(rowKey()) == rtrimBlanks(key))
     r.found = true;
@@ -143,8 +144,8 @@ TflFound vf_Tfl(Runtime& rt, const std::string& key) {
     r.found = h_VfCode(rt, Value::chr(key), begins, 1);
   if (r.found) {
     s.keep();
-    r.name = text(*t, "DENUM");
-    r.counter = fieldNumber(*t, "NB_UPD");
+    r.name = text(*t, col::DENUM);
+    r.counter = fieldNumber(*t, col::NB_UPD);
   } else {
     r.name = std::string(30, ' ');
   }
@@ -166,16 +167,17 @@ bool tfl_Refr(Runtime& rt) {
   int fileCount[21] = {}, fileWidth[21] = {}, formCount[21] = {}, listCount[16] = {},
       listWidth[16] = {};
   (void)cmps->seek(Value::chr(code), table::SeekMode::Soft);
-  for (; !cmps->eof() && text(*cmps, "COMP").compare(0, 2, code) == 0; (void)cmps->skip(1)) {
+  for (; !cmps->eof() && text(*cmps, col::COMP).compare(0, 2, code) == 0; (void)cmps->skip(1)) {
     if (cmps->deleted()) continue;
-    const int desch = cmps->fieldPos("DESCH");
+    const int desch = cmps->fieldPos(col::DESCH);
     if (!desch || !cmps->get(desch).logical()) continue;
-    const int width = fieldNumber(*cmps, "LGE");
-    const std::string ff = text(*cmps, "FF"), fg = text(*cmps, "FG"), ll = text(*cmps, "LL");
-    int listW = text(*cmps, "TIP") == "T" ? std::min(width, 50) : width;
-    for (const char* tl : {"TL1", "TL2", "TL3", "TL4"})
+    const int width = fieldNumber(*cmps, col::LGE);
+    const std::string ff = text(*cmps, col::FF), fg = text(*cmps, col::FG),
+                      ll = text(*cmps, col::LL);
+    int listW = text(*cmps, col::TIP) == "T" ? std::min(width, 50) : width;
+    for (const char* tl : {col::TL1, col::TL2, col::TL3, col::TL4})
       listW = std::max(listW, static_cast<int>(trimBlanks(text(*cmps, tl)).size()));
-    const int fileW = std::max(width, static_cast<int>(trimBlanks(text(*cmps, "TF")).size()));
+    const int fileW = std::max(width, static_cast<int>(trimBlanks(text(*cmps, col::TF)).size()));
     for (int p = 1; p <= 20; ++p) {
       if (marked(ff, p)) ++fileCount[p], fileWidth[p] += fileW;
       if (marked(fg, p)) ++formCount[p];
@@ -183,13 +185,13 @@ bool tfl_Refr(Runtime& rt) {
     }
   }
   // Pass 2: the definitions of the file.
-  const int ncol = tfl->fieldPos("NCOL"), lat = tfl->fieldPos("LAT");
+  const int ncol = tfl->fieldPos(col::NCOL), lat = tfl->fieldPos(col::LAT);
   if (!ncol || !lat) return false;
   bool ok = true;
   (void)tfl->seek(Value::chr(code), table::SeekMode::Soft);
-  for (; !tfl->eof() && text(*tfl, "FIS") == code; (void)tfl->skip(1)) {
+  for (; !tfl->eof() && text(*tfl, col::FIS) == code; (void)tfl->skip(1)) {
     if (tfl->deleted()) continue;
-    const std::string ord = text(*tfl, "ORD"), nr = text(*tfl, "NR");
+    const std::string ord = text(*tfl, col::ORD), nr = text(*tfl, col::NR);
     const int p = twoDigits(nr) ? std::stoi(nr) : 0;
     int count = -1, width = 0;
     if (ord == "1") {
@@ -201,7 +203,7 @@ bool tfl_Refr(Runtime& rt) {
       count = formCount[p];
     } else if (ord == "5" && p >= 1 && p <= 15) {
       count = listCount[p];
-      width = text(*tfl, "TIPL") == "E" || listWidth[p] == 0 ? 0 : listWidth[p] + count + 11;
+      width = text(*tfl, col::TIPL) == "E" || listWidth[p] == 0 ? 0 : listWidth[p] + count + 11;
     }
     if (count < 0) continue;
     ok = tfl->put(ncol, Value::num(count)).ok() && ok;
@@ -228,10 +230,10 @@ bool cmps_Oper(Runtime& rt, const std::string& op, const std::string& kind, cons
   if (!t) return false;
   FileLock lock(t);
   if (!lock.held()) return false;
-  const int pos = t->fieldPos(column), upd = t->fieldPos("NB_UPD");
+  const int pos = t->fieldPos(column), upd = t->fieldPos(col::NB_UPD);
   bool ok = true;
   (void)t->seek(Value::chr(code), table::SeekMode::Soft);
-  for (; !t->eof() && text(*t, "COMP").compare(0, 2, code) == 0; (void)t->skip(1)) {
+  for (; !t->eof() && text(*t, col::COMP).compare(0, 2, code) == 0; (void)t->skip(1)) {
     if (t->deleted()) continue;
     std::string m = padRight(t->get(pos).str(), static_cast<std::size_t>(positions));
     const char c = m[static_cast<std::size_t>(from - 1)];
@@ -240,7 +242,8 @@ bool cmps_Oper(Runtime& rt, const std::string& op, const std::string& kind, cons
     if (m == padRight(t->get(pos).str(), static_cast<std::size_t>(positions))) continue;
     ok = t->put(pos, Value::chr(m)).ok() && ok;
     if (upd)
-      ok = t->put(upd, Value::num(entity::nextCounter(fieldNumber(*t, "NB_UPD")), 3, 0)).ok() && ok;
+      ok = t->put(upd, Value::num(entity::nextCounter(fieldNumber(*t, col::NB_UPD)), 3, 0)).ok() &&
+           ok;
   }
   ok = t->flush().ok() && ok;
   resetDescriptors(rt, code);
@@ -265,11 +268,11 @@ Value read_HlpDefinitions(Runtime& rt, const std::string& mode) {
       const std::string code = entryCode(rt, n);
       if (code.empty()) continue;
       (void)t->seek(Value::chr(code + "2"), table::SeekMode::Soft);
-      for (; !t->eof() && text(*t, "FIS") == code && text(*t, "ORD") == "2"; (void)t->skip(1))
-        if (!t->deleted() && text(*t, "TIPF").compare(0, 1, "H") == 0 &&
-            admittedLists(rt, text(*t, "GRUT_DA"), text(*t, "GRUT_NU")))
+      for (; !t->eof() && text(*t, col::FIS) == code && text(*t, col::ORD) == "2"; (void)t->skip(1))
+        if (!t->deleted() && text(*t, col::TIPF).compare(0, 1, "H") == 0 &&
+            admittedLists(rt, text(*t, col::GRUT_DA), text(*t, col::GRUT_NU)))
           out.push_back(Value::array(
-              {Value::chr(padRight(lowerAscii(code), 4)), Value::chr(text(*t, "NR"))}));
+              {Value::chr(padRight(lowerAscii(code), 4)), Value::chr(text(*t, col::NR))}));
     }
     c.built = true;
   }

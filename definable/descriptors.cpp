@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/field_codes.h"
@@ -25,8 +26,8 @@ std::string field(table::Table& t, int pos) {
 // The {condition value, block} pairs of the field's calculation formulas.
 Value formulasOf(Runtime& rt, table::Table& cmpf, const std::string& comp) {
   std::vector<Value> pairs;
-  const int pComp = cmpf.fieldPos("COMP"), pExp = cmpf.fieldPos("FEXP"),
-            pTipf = cmpf.fieldPos("TIPF"), pCalc = cmpf.fieldPos("FCALC");
+  const int pComp = cmpf.fieldPos(col::COMP), pExp = cmpf.fieldPos(col::FEXP),
+            pTipf = cmpf.fieldPos(col::TIPF), pCalc = cmpf.fieldPos(col::FCALC);
   if (!pComp || !pExp || !pTipf || !pCalc) return Value::array();
   (void)cmpf.seek(Value::chr(comp + "  "), table::SeekMode::Soft);
   for (; !cmpf.eof(); (void)cmpf.skip(1)) {
@@ -66,7 +67,7 @@ Value load(Runtime& rt, const std::string& code) {
     for (int n = 1; n <= 8; ++n) keys[static_cast<std::size_t>(n - 1)] = dt->indexKey(n);
   const std::vector<std::string> orders = bldIndOrd(rt, code, keys);
   auto pos = [&](const char* name) { return c.fieldPos(name); };
-  const int pComp = pos("COMP");
+  const int pComp = pos(col::COMP);
   if (!pComp) return Value();
   std::vector<Value> out;
   (void)vf_Cmps(rt, code);  // positions cmps on the file's first field
@@ -76,25 +77,25 @@ Value load(Runtime& rt, const std::string& code) {
     if (c.deleted()) continue;
     std::vector<Value> d(kDescriptorSlots);
     const std::string comp = c.get(pComp).str();
-    const std::string rubr = rtrimBlanks(field(c, pos("RUBR")));
-    const std::string fisn = rtrimBlanks(field(c, pos("FISN")));
+    const std::string rubr = rtrimBlanks(field(c, pos(col::RUBR)));
+    const std::string fisn = rtrimBlanks(field(c, pos(col::FISN)));
     auto cvimpi = [&](const std::string& id) { return cvImpI(rt, id); };
     d[dCode - 1] = Value::chr(comp);
-    d[dType - 1] = Value::chr(field(c, pos("TIP")));
-    d[dWidth - 1] = Value::num(pos("LGE") ? c.get(pos("LGE")).num() : 0);
-    d[dDec - 1] = Value::num(pos("LGZ") ? c.get(pos("LGZ")).num() : 0);
-    d[dCond - 1] = Value::chr(field(c, pos("COND")));
+    d[dType - 1] = Value::chr(field(c, pos(col::TIP)));
+    d[dWidth - 1] = Value::num(pos(col::LGE) ? c.get(pos(col::LGE)).num() : 0);
+    d[dDec - 1] = Value::num(pos(col::LGZ) ? c.get(pos(col::LGZ)).num() : 0);
+    d[dCond - 1] = Value::chr(field(c, pos(col::COND)));
     d[dRefKind - 1] = Value::chr(!rubr.empty() ? "D" : !fisn.empty() ? "N" : " ");
     d[dRef - 1] = Value::chr(!rubr.empty() ? rubr : fisn);
-    JoinedFormula v = bldFVal(field(c, pos("FVAL")));
+    JoinedFormula v = bldFVal(field(c, pos(col::FVAL)));
     d[dValid - 1] = v.marker.empty() ? Value() : bldCb(rt, cmps_Expr(rt, v.formula, cvimpi));
     d[dJoin - 1] = Value::chr(v.marker);
-    d[dInit - 1] = bldCb(rt, cmps_Expr(rt, field(c, pos("FINI")), cvimpi));
-    d[dFileMarks - 1] = Value::chr(field(c, pos("FF")));
-    d[dFileTitle - 1] = Value::chr(rtrimBlanks(field(c, pos("TF"))));
-    d[dFormMarks - 1] = Value::chr(field(c, pos("FG")));
-    d[dFormLabel - 1] = Value::chr(rtrimBlanks(field(c, pos("TG"))));
-    d[dListMarks - 1] = Value::chr(field(c, pos("LL")));
+    d[dInit - 1] = bldCb(rt, cmps_Expr(rt, field(c, pos(col::FINI)), cvimpi));
+    d[dFileMarks - 1] = Value::chr(field(c, pos(col::FF)));
+    d[dFileTitle - 1] = Value::chr(rtrimBlanks(field(c, pos(col::TF))));
+    d[dFormMarks - 1] = Value::chr(field(c, pos(col::FG)));
+    d[dFormLabel - 1] = Value::chr(rtrimBlanks(field(c, pos(col::TG))));
+    d[dListMarks - 1] = Value::chr(field(c, pos(col::LL)));
     for (int i = 0; i < 4; ++i)
       d[static_cast<std::size_t>(dListTitle1 - 1 + i)] =
           Value::chr(rtrimBlanks(field(c, pos(("TL" + std::to_string(i + 1)).c_str()))));
@@ -105,8 +106,8 @@ Value load(Runtime& rt, const std::string& code) {
         d[dOrder - 1] = Value::num(n + 1);
         break;
       }
-    d[dOpen - 1] = Value::logical(pos("DESCH") && c.get(pos("DESCH")).logical());
-    d[dName - 1] = Value::chr(field(c, pos("DENUM")));
+    d[dOpen - 1] = Value::logical(pos(col::DESCH) && c.get(pos(col::DESCH)).logical());
+    d[dName - 1] = Value::chr(field(c, pos(col::DENUM)));
     for (int i = 0; i < 19; ++i) {
       const int p = pos((std::string("E") + kExportIds[i] + "COND").c_str());
       if (p) d[static_cast<std::size_t>(dExport1 - 1 + i)] = c.get(p);
@@ -163,7 +164,7 @@ bool h_ModCimp(Runtime& rt, const std::string& code) {
 }
 
 CmpsFound vf_Cmps(Runtime& rt, const std::string& code) {
-  entity::Found f = entity::lookupAlias(rt, "cmps", "COMP", 1, "DENUM", code);
+  entity::Found f = entity::lookupAlias(rt, "cmps", col::COMP, 1, col::DENUM, code);
   return {f.found, f.name.isText() ? f.name.str() : "", static_cast<int>(f.counter)};
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/params.h"
@@ -88,11 +89,11 @@ std::optional<std::string> sal_CodJrn(Runtime& rt) {
   if (letter.empty()) return std::nullopt;
   entity::TableScope scope(rt, "tjur", 1);
   table::Table* tjur = scope.table();
-  if (!tjur || !tjur->fieldPos("APLIC")) return std::nullopt;
+  if (!tjur || !tjur->fieldPos(col::APLIC)) return std::nullopt;
   for (Status s = tjur->goTop(); s.ok() && !tjur->eof(); s = tjur->skip(1)) {
     if (tjur->deleted()) continue;
-    if (rundata::text(*tjur, "APLIC").find(letter) == std::string::npos) continue;
-    memo.code = padRight(rundata::text(*tjur, "NRJUR"), 5);
+    if (rundata::text(*tjur, col::APLIC).find(letter) == std::string::npos) continue;
+    memo.code = padRight(rundata::text(*tjur, col::NRJUR), 5);
     return memo.code;
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/locks.h"
@@ -307,7 +308,7 @@ bool fis_Total(Runtime& rt, const Value& list) {
     // The total rows of the last run go first.
     for (xop_GoTop(rt, *t); !xop_Eof(rt, *t); xop_Skip(rt, *t))
       if (!t->deleted() && t->get(typePos).str().compare(0, 1, "T") == 0) {
-        if (const int p = t->fieldPos("NB_UPD"))
+        if (const int p = t->fieldPos(col::NB_UPD))
           (void)t->put(p, Value::num(entity::nextCounter(t->get(p).num()), 3, 0));
         ok = t->deleteRecord().ok() && ok;
       }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "definable/field_changes.h"
 #include "definable/registry.h"
 #include "entity/record/table_scope.h"
@@ -29,14 +30,14 @@ std::string packedUpper(const std::string& text) {
 std::string titleOf(Runtime& rt, const std::string& field, bool details) {
   FieldRow row;
   if (!readFieldRow(rt, field, &row)) return "";
-  std::string t = row["TG"].isText() ? row["TG"].str() : "";
+  std::string t = row[col::TG].isText() ? row[col::TG].str() : "";
   if (!details) return t;
-  const std::string type = row["TIP"].isText() ? row["TIP"].str() : " ";
+  const std::string type = row[col::TIP].isText() ? row[col::TIP].str() : " ";
   char w[8];
-  std::snprintf(w, sizeof w, "%3d", static_cast<int>(row["LGE"].num()));
+  std::snprintf(w, sizeof w, "%3d", static_cast<int>(row[col::LGE].num()));
   t += " " + type + "," + w;
   if (type == "N")
-    t += "," + std::to_string(static_cast<int>(row["LGZ"].num()));
+    t += "," + std::to_string(static_cast<int>(row[col::LGZ].num()));
   else
     t += " ";
   return t;
@@ -69,13 +70,14 @@ std::array<std::string, kOperands> cmpe_GetTitle(Runtime& rt, const std::string&
   };
   std::vector<Formula> formulas;
   (void)t->seek(Value::chr(code), table::SeekMode::Soft);
-  for (; !t->eof() && t->get(t->fieldPos("COMP")).str().compare(0, code.size(), code) == 0;
+  for (; !t->eof() && t->get(t->fieldPos(col::COMP)).str().compare(0, code.size(), code) == 0;
        (void)t->skip(1)) {
-    const std::string fexp = t->get(t->fieldPos("FEXP")).str(),
-                      tipf = t->get(t->fieldPos("TIPF")).str();
+    const std::string fexp = t->get(t->fieldPos(col::FEXP)).str(),
+                      tipf = t->get(t->fieldPos(col::TIPF)).str();
     if (!trimBlanks(fexp).empty()) continue;
     if (tipf.compare(0, file.size(), file) != 0 && tipf.compare(0, 1, "~") != 0) continue;
-    formulas.push_back({t->get(t->fieldPos("COMP")).str(), t->get(t->fieldPos("FCALC")).str()});
+    formulas.push_back(
+        {t->get(t->fieldPos(col::COMP)).str(), t->get(t->fieldPos(col::FCALC)).str()});
   }
   std::string done;  // the export field whose formulas gave references
   for (const Formula& f : formulas) {

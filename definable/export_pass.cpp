@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/shutdown.h"
@@ -67,13 +68,13 @@ std::vector<ExportDef> exportDefinitions(Runtime& rt, const std::string& number)
   table::Table* t = s.table();
   if (!t) return out;
   for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
-    if (t->deleted() || col(*t, "ORD") != "7" || col(*t, "NR") != number ||
-        trimBlanks(col(*t, "DENUM")).empty())
+    if (t->deleted() || col(*t, col::ORD) != "7" || col(*t, col::NR) != number ||
+        trimBlanks(col(*t, col::DENUM)).empty())
       continue;
-    const std::string kind = upperAscii(trimBlanks(col(*t, "TIPL")));
+    const std::string kind = upperAscii(trimBlanks(col(*t, col::TIPL)));
     if (kind != "A" && kind != "C") continue;
-    out.push_back({upperAscii(col(*t, "FIS")), kind, col(*t, "FILC"), trimBlanks(col(*t, "FILV")),
-                   trimBlanks(col(*t, "FILT"))});
+    out.push_back({upperAscii(col(*t, col::FIS)), kind, col(*t, col::FILC),
+                   trimBlanks(col(*t, col::FILV)), trimBlanks(col(*t, col::FILT))});
   }
   return out;
 }
@@ -110,9 +111,9 @@ bool buildFieldTable(Runtime& rt, const std::string& source, const std::string& 
   table::Table* t = s.table();
   if (!t) return false;
   (void)t->seek(Value::chr(source), table::SeekMode::Soft);
-  for (; !t->eof() && col(*t, "COMP").compare(0, 2, source) == 0; (void)t->skip(1)) {
-    if (t->deleted() || col(*t, "FEXP") != exportCode) continue;
-    const std::string code = trimBlanks(col(*t, "COMP"));
+  for (; !t->eof() && col(*t, col::COMP).compare(0, 2, source) == 0; (void)t->skip(1)) {
+    if (t->deleted() || col(*t, col::FEXP) != exportCode) continue;
+    const std::string code = trimBlanks(col(*t, col::COMP));
     if (out->empty() || out->back().code != code) {
       const Value* d = find(code);
       if (!d) {
@@ -137,8 +138,8 @@ bool buildFieldTable(Runtime& rt, const std::string& source, const std::string& 
       out->push_back(std::move(e));
     }
     ExportFormula f;
-    f.cond = col(*t, "TIPF");
-    const ExportLists lists = unpackExport(col(*t, "FCALC"));
+    f.cond = col(*t, col::TIPF);
+    const ExportLists lists = unpackExport(col(*t, col::FCALC));
     if (lists.damaged) showCoreMessage(rt, "de structura in formula de export !");
     int list = 0;
     for (const Operands* ops : {&lists.list1, &lists.list2}) {

@@ -1,6 +1,7 @@
 // The formula library's functions over other tables (see ext_library.h).
 #include "definable/ext_library.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/locks.h"
@@ -144,7 +145,7 @@ Value evalExpr(Runtime& rt, const Value& e) {
 
 // Raises NB_UPD of the current row where the table has it (999 -> 0).
 Status bumpCounter(table::Table& t) {
-  const int p = t.fieldPos("NB_UPD");
+  const int p = t.fieldPos(col::NB_UPD);
   if (!p) return Status::Ok();
   return t.put(p, Value::num(entity::nextCounter(t.get(p).num()), 3, 0));
 }

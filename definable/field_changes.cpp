@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "core/journal.h"
 #include "core/oplog.h"
@@ -28,10 +29,10 @@ constexpr const char* kAddAbandoned = "Modificari de alt utilizator. ADAUGARE AB
 constexpr const char* kDeleteAbandoned = "Modificari de alt Utilizator. STERGERE ABANDONATA !";
 constexpr const char* kIndexKey = "Cimp referit din expresiile cheilor de index !";
 
-const char* const kConditions[] = {"COND",   "E1COND", "E2COND", "E3COND", "E4COND",
-                                   "E5COND", "E6COND", "E7COND", "E8COND", "E9COND",
-                                   "EACOND", "EBCOND", "ECCOND", "EDCOND", "EECOND",
-                                   "EFCOND", "EGCOND", "EHCOND", "EICOND", "EJCOND"};
+const char* const kConditions[] = {col::COND,   col::E1COND, col::E2COND, col::E3COND, col::E4COND,
+                                   col::E5COND, col::E6COND, col::E7COND, col::E8COND, col::E9COND,
+                                   col::EACOND, col::EBCOND, col::ECCOND, col::EDCOND, col::EECOND,
+                                   col::EFCOND, col::EGCOND, col::EHCOND, col::EICOND, col::EJCOND};
 
 std::string text(const Value& v) {
   return v.isText() ? v.str() : "";
@@ -51,7 +52,7 @@ double number(table::Table& t, const char* name) {
   return p && t.get(p).isNum() ? t.get(p).num() : 0;
 }
 int counterOf(table::Table& t) {
-  return static_cast<int>(number(t, "NB_UPD"));
+  return static_cast<int>(number(t, col::NB_UPD));
 }
 double rowNumber(const FieldRow& row, const char* name) {
   auto i = row.find(name);
@@ -86,8 +87,8 @@ void readRow(table::Table& t, FieldRow* row) {
 bool writeOver(table::Table& t, const FieldRow& row) {
   bool ok = true;
   for (const auto& [name, value] : row)
-    if (const int p = t.fieldPos(name); p && name != "NB_UPD") ok = t.put(p, value).ok() && ok;
-  if (const int u = t.fieldPos("NB_UPD"))
+    if (const int p = t.fieldPos(name); p && name != col::NB_UPD) ok = t.put(p, value).ok() && ok;
+  if (const int u = t.fieldPos(col::NB_UPD))
     ok = t.put(u, Value::num(entity::nextCounter(t.get(u).num()), 3, 0)).ok() && ok;
   return t.flush().ok() && ok;
 }
@@ -115,9 +116,9 @@ bool targetAfter(Runtime& rt, const std::string& file,
 }
 
 schema::FieldDef defOf(const FieldRow& row) {
-  const std::string type = rowText(row, "TIP");
-  return {code6(rowText(row, "COMP")), type.empty() ? ' ' : type[0],
-          static_cast<int>(rowNumber(row, "LGE")), static_cast<int>(rowNumber(row, "LGZ"))};
+  const std::string type = rowText(row, col::TIP);
+  return {code6(rowText(row, col::COMP)), type.empty() ? ' ' : type[0],
+          static_cast<int>(rowNumber(row, col::LGE)), static_cast<int>(rowNumber(row, col::LGZ))};
 }
 
 // Several tables changed whole or not at all.
@@ -140,7 +141,7 @@ bool rewrite(Journal& j, table::Table& t, const std::string& alias,
   j.write(t, alias, t.recNo(), 'E');
   bool ok = true;
   for (const auto& [p, v] : changes) ok = t.put(p, v).ok() && ok;
-  if (const int u = t.fieldPos("NB_UPD"))
+  if (const int u = t.fieldPos(col::NB_UPD))
     ok = t.put(u, Value::num(entity::nextCounter(t.get(u).num()), 3, 0)).ok() && ok;
   return t.flush().ok() && ok;
 }
@@ -151,7 +152,7 @@ int conditionWidth(Runtime& rt, const std::string& cond) {
   entity::TableScope s(rt, "cmps", 1);
   s.allRows();
   table::Table* t = s.table();
-  return t && seekField(*t, cond) ? static_cast<int>(number(*t, "LGE")) : 30;
+  return t && seekField(*t, cond) ? static_cast<int>(number(*t, col::LGE)) : 30;
 }
 
 // The field's first calculation formula, when its condition value is a
@@ -163,13 +164,14 @@ bool catchAllFollows(Runtime& rt, Journal& j, const std::string& code, const std
   if (!t) return false;
   const std::string key = code6(code) + "  ";
   if (!t->seek(Value::chr(key), table::SeekMode::Soft).ok() || t->eof() ||
-      column(*t, "COMP") + column(*t, "FEXP") != key || column(*t, "TIPF").compare(0, 1, "~") != 0)
+      column(*t, col::COMP) + column(*t, col::FEXP) != key ||
+      column(*t, col::TIPF).compare(0, 1, "~") != 0)
     return true;
   const std::string tipf(static_cast<std::size_t>(std::max(1, conditionWidth(rt, cond))), '~');
   const std::uint32_t rec = t->recNo();
   const bool had = t->fileLocked() || t->isLocked(rec);
   if (!had && !t->lockRecord(rec).ok()) return false;
-  const bool ok = rewrite(j, *t, "cmpf", {{t->fieldPos("TIPF"), Value::chr(tipf)}});
+  const bool ok = rewrite(j, *t, "cmpf", {{t->fieldPos(col::TIPF), Value::chr(tipf)}});
   if (!had) (void)t->unlockRecord(rec);
   return ok;
 }
@@ -179,7 +181,7 @@ bool hasFormulas(Runtime& rt, const std::string& code) {
   s.allRows();
   table::Table* t = s.table();
   return t && t->seek(Value::chr(code6(code)), table::SeekMode::Soft).ok() && !t->eof() &&
-         column(*t, "COMP") == code6(code);
+         column(*t, col::COMP) == code6(code);
 }
 
 // Every description of every file: the old code becomes the new one.
@@ -206,11 +208,12 @@ bool renameInDescriptions(Runtime& rt, Journal& j, const std::string& oldCode,
     }
     return true;
   };
-  std::vector<const char*> conds = {"COMP"};
+  std::vector<const char*> conds = {col::COMP};
   for (const char* c : kConditions) conds.push_back(c);
-  return walk("cmps", conds, {"FINI", "FVAL"}) && walk("cmpf", {"COMP"}, {"FCALC"}) &&
-         walk("tfl", {"FILC", "GR1", "GR2", "GR3"},
-              {"OPER1", "OPER2", "OPER3", "OPER4", "OPER5", "OPER6", "FILV", "FILT"});
+  return walk("cmps", conds, {col::FINI, col::FVAL}) && walk("cmpf", {col::COMP}, {col::FCALC}) &&
+         walk("tfl", {col::FILC, col::GR1, col::GR2, col::GR3},
+              {col::OPER1, col::OPER2, col::OPER3, col::OPER4, col::OPER5, col::OPER6, col::FILV,
+               col::FILT});
 }
 
 }  // namespace
@@ -226,8 +229,8 @@ bool readFieldRow(Runtime& rt, const std::string& code, FieldRow* row) {
 
 bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask& ask) {
   FieldRow row = rowIn;
-  const std::string code = code6(rowText(row, "COMP"));
-  if (rowText(row, "TIP") == "D") row["LGE"] = Value::num(10, 3, 0);
+  const std::string code = code6(rowText(row, col::COMP));
+  if (rowText(row, col::TIP) == "D") row[col::LGE] = Value::num(10, 3, 0);
   entity::TableScope s(rt, "cmps", 1);
   table::Table* t = s.table();
   if (!t) return false;
@@ -238,12 +241,13 @@ bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask&
     return false;
   }
   const std::uint32_t rec = t->recNo();
-  const std::string wasCond = column(*t, "COND");
+  const std::string wasCond = column(*t, col::COND);
   // A date column has one width in the data file, whatever the description.
-  const bool reshape =
-      column(*t, "TIP") != "M" && !(column(*t, "TIP") == "D" && rowText(row, "TIP") == "D") &&
-      (number(*t, "LGE") != rowNumber(row, "LGE") || number(*t, "LGZ") != rowNumber(row, "LGZ"));
-  const bool condChanged = trimBlanks(wasCond) != trimBlanks(rowText(row, "COND"));
+  const bool reshape = column(*t, col::TIP) != "M" &&
+                       !(column(*t, col::TIP) == "D" && rowText(row, col::TIP) == "D") &&
+                       (number(*t, col::LGE) != rowNumber(row, col::LGE) ||
+                        number(*t, col::LGZ) != rowNumber(row, col::LGZ));
+  const bool condChanged = trimBlanks(wasCond) != trimBlanks(rowText(row, col::COND));
   bool refused = false;
   // The description: the row (and the catch-all formula its condition moves).
   auto describe = [&]() -> bool {
@@ -256,7 +260,7 @@ bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask&
     return journalled(rt, [&](Journal& j) {
       (void)t->goTo(rec);
       j.write(*t, "cmps", rec, 'E');
-      return writeOver(*t, row) && catchAllFollows(rt, j, code, rowText(row, "COND"));
+      return writeOver(*t, row) && catchAllFollows(rt, j, code, rowText(row, col::COND));
     });
   };
   Rebuild r;
@@ -287,10 +291,10 @@ bool saveEditedField(Runtime& rt, const FieldRow& rowIn, int counter, const Ask&
 
 bool fieldRowUnchanged(Runtime& rt, const FieldRow& row) {
   FieldRow live;
-  if (!readFieldRow(rt, rowText(row, "COMP"), &live)) return false;
-  const bool date = rowText(live, "TIP") == "D" && rowText(row, "TIP") == "D";
+  if (!readFieldRow(rt, rowText(row, col::COMP), &live)) return false;
+  const bool date = rowText(live, col::TIP) == "D" && rowText(row, col::TIP) == "D";
   for (const auto& [name, v] : row) {
-    if (date && name == "LGE") continue;
+    if (date && name == col::LGE) continue;
     auto i = live.find(name);
     if (i == live.end()) continue;
     const Value& was = i->second;
@@ -310,9 +314,9 @@ bool fieldRowUnchanged(Runtime& rt, const FieldRow& row) {
 
 bool saveNewField(Runtime& rt, const FieldRow& rowIn) {
   FieldRow row = rowIn;
-  const std::string code = code6(rowText(row, "COMP"));
-  row["COMP"] = Value::chr(code);
-  if (rowText(row, "TIP") == "D") row["LGE"] = Value::num(10, 3, 0);
+  const std::string code = code6(rowText(row, col::COMP));
+  row[col::COMP] = Value::chr(code);
+  if (rowText(row, col::TIP) == "D") row[col::LGE] = Value::num(10, 3, 0);
   entity::TableScope s(rt, "cmps", 1);
   table::Table* t = s.table();
   if (!t) return false;
@@ -331,7 +335,7 @@ bool saveNewField(Runtime& rt, const FieldRow& rowIn) {
       return false;
     }
     if (!t->append().ok()) return false;
-    row["NB_UPD"] = Value::num(0, 3, 0);
+    row[col::NB_UPD] = Value::num(0, 3, 0);
     bool ok = true;
     for (const auto& [name, value] : row)
       if (const int p = t->fieldPos(name)) ok = t->put(p, value).ok() && ok;
@@ -355,12 +359,12 @@ bool toggleField(Runtime& rt, const std::string& codeIn, const Ask& ask) {
   const std::uint32_t rec = t->recNo();
   FieldRow row;
   readRow(*t, &row);
-  const bool open = rowFlag(row, "DESCH");
+  const bool open = rowFlag(row, col::DESCH);
   if (open && !ask("Cimpul se goleste in toate articolele. Inchideti ? [D/N] : ", "N"))
     return false;
   auto flag = [&](bool on) {
     (void)t->goTo(rec);
-    row["DESCH"] = Value::logical(on);
+    row[col::DESCH] = Value::logical(on);
     return t->lockRecord(rec).ok() && writeDurably(*t, row);
   };
   const bool ok = inLog(rt, 'E', "", [&] {
@@ -394,7 +398,7 @@ bool deleteField(Runtime& rt, const std::string& codeIn, int counter, const Ask&
     return false;
   }
   const std::uint32_t rec = t->recNo();
-  const int rez = t->fieldPos("REZ");
+  const int rez = t->fieldPos(col::REZ);
   std::string refusal;
   if (rez && t->get(rez).isLogical() && t->get(rez).logical())
     refusal = "Cimp rezervat. STERGERE ABANDONATA !";
@@ -443,7 +447,8 @@ bool renameField(Runtime& rt, const std::string& oldIn, const std::string& newIn
   const std::string oldCode = code6(oldIn), newCode = code6(newIn);
   FieldRow row;
   if (!readFieldRow(rt, oldCode, &row)) return false;
-  std::string refusal = rowFlag(row, "REZ") ? "Cimp rezervat. Codul nu poate fi modificat !" : "";
+  std::string refusal =
+      rowFlag(row, col::REZ) ? "Cimp rezervat. Codul nu poate fi modificat !" : "";
   if (refusal.empty() && cmps_IsIKey(rt, "S" + trimBlanks(oldCode))) refusal = kIndexKey;
   if (refusal.empty()) refusal = newCodeError(rt, newCode);
   if (refusal.empty() && fileOf(newCode) != fileOf(oldCode)) refusal = "Cimp vid!";

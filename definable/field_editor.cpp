@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/field_changes.h"
@@ -105,7 +106,7 @@ std::array<int, 3> markWidths(int screen) {
 
 std::vector<BrowseColumn> columns(int screen) {
   std::vector<BrowseColumn> v;
-  BrowseColumn code = entity::columnOf(" Cimp ", "COMP", 1);
+  BrowseColumn code = entity::columnOf(" Cimp ", col::COMP, 1);
   code.helpRun = [](Runtime& rt, int top, int left, int bottom) {
     if (!rt.registry().find("HLP_CMPS")) return;
     std::vector<Value> args{Value::num(top), Value::num(left), Value::num(bottom),
@@ -113,24 +114,24 @@ std::vector<BrowseColumn> columns(int screen) {
     (void)rt.callFunction("HLP_CMPS", args);
   };
   v.push_back(code);
-  BrowseColumn name = entity::columnOf("           Denumire           ", "DENUM");
+  BrowseColumn name = entity::columnOf("           Denumire           ", col::DENUM);
   name.substring = true;
   name.picture = "@!";
   v.push_back(name);
   const std::array<int, 3> w = markWidths(screen);
-  v.push_back(marks(" F.fisier ", "FF", "2", w[0]));
-  v.push_back(marks("F.articol ", "FG", "3", w[1]));
-  v.push_back(marks("     Liste     ", "LL", "5", w[2]));
+  v.push_back(marks(" F.fisier ", col::FF, "2", w[0]));
+  v.push_back(marks("F.articol ", col::FG, "3", w[1]));
+  v.push_back(marks("     Liste     ", col::LL, "5", w[2]));
   BrowseColumn open = entity::columnOf("Ds", "");
   open.data = [](Runtime&, table::Table& t) {
-    const int p = t.fieldPos("DESCH");
+    const int p = t.fieldPos(col::DESCH);
     return Value::chr(p && t.get(p).isLogical() && t.get(p).logical() ? "D" : "N");
   };
   open.filter = "D";
   v.push_back(open);
-  v.push_back(marks(" F.fisier ", "FF", "2", 20));
-  v.push_back(marks("F.articol ", "FG", "3", 20));
-  v.push_back(marks("     Liste     ", "LL", "5", 20));
+  v.push_back(marks(" F.fisier ", col::FF, "2", 20));
+  v.push_back(marks("F.articol ", col::FG, "3", 20));
+  v.push_back(marks("     Liste     ", col::LL, "5", 20));
   return v;
 }
 
@@ -140,7 +141,7 @@ bool limitToCurrentFile(Runtime& rt) {
   table::Table* t = a.table(a.areaOf("cmps"));
   const std::string code = currentCode(rt);
   if (!t || code.empty()) return false;
-  const int comp = t->fieldPos("COMP");
+  const int comp = t->fieldPos(col::COMP);
   t->setFilter([t, comp, code] { return t->get(comp).str().compare(0, 2, code) == 0; },
                "LEFT(COMP,2) == '" + code + "'");
   (void)t->setOrder(1);
@@ -152,8 +153,9 @@ bool limitToCurrentFile(Runtime& rt) {
 // Whether the row of the buffer's field still has the counter read.
 bool stillAsRead(Runtime& rt) {
   FieldRow row;
-  return readFieldRow(rt, var(rt, "COMP"), &row) &&
-         static_cast<int>(row["NB_UPD"].num()) == static_cast<int>(rt.getVar("CMPS_NB_UPD").num());
+  return readFieldRow(rt, var(rt, col::COMP), &row) &&
+         static_cast<int>(row[col::NB_UPD].num()) ==
+             static_cast<int>(rt.getVar("CMPS_NB_UPD").num());
 }
 
 // Stands the editor's table on the field and reads it into the buffer.
@@ -178,7 +180,7 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
   rt.declarePrivate("X_FISEXP", Value::chr(exportCode.empty() ? "  " : exportCode));
   bool saved = false, toPane = op == 'V';
   for (;;) {
-    const std::string code = op == 'A' ? "" : var(rt, "COMP");
+    const std::string code = op == 'A' ? "" : var(rt, col::COMP);
     const entity::FormMode mode{op, false, 1, arg};
     ui::WindowRef form = entity::getsEntity(rt, def, mode);
     cmpsFieldHelps(*form);
@@ -201,7 +203,7 @@ bool fieldDialog(Runtime& rt, const entity::EntityDef& def, char op, const std::
     const Value v = ui::readForm(*tk, *form);
     if (v.isLogical() && !v.logical()) return saved;
     const FieldRow row = fieldRowFromBuffer(rt);
-    const std::string now = row.at("COMP").str();
+    const std::string now = row.at(col::COMP).str();
     // Opened and left as it was: nothing to write.
     if (op == 'E' && fieldRowUnchanged(rt, row)) {
       if (!v.isText()) return saved;
@@ -234,11 +236,11 @@ bool viewField(Runtime& rt, const entity::EntityDef& def, const std::string& arg
 bool renameDialog(Runtime& rt) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return false;
-  const std::string code = trimBlanks(var(rt, "COMP"));
+  const std::string code = trimBlanks(var(rt, col::COMP));
   FieldRow row;
   if (!readFieldRow(rt, code, &row)) return false;
   std::string refusal;
-  if (row["REZ"].isLogical() && row["REZ"].logical())
+  if (row[col::REZ].isLogical() && row[col::REZ].logical())
     refusal = "Cimp rezervat. Codul nu poate fi modificat !";
   else if (cmps_IsIKey(rt, "S" + code))
     refusal = "Cimp referit din expresiile cheilor de index !";
@@ -248,7 +250,7 @@ bool renameDialog(Runtime& rt) {
   }
   auto fresh = std::make_shared<Value>(Value::chr(padRight(code.substr(0, 2), 6)));
   std::vector<ui::FormItem> items;
-  items.push_back(ui::sayItem(1, 1, "Cimpul: " + code + " --> " + trimBlanks(var(rt, "DENUM"))));
+  items.push_back(ui::sayItem(1, 1, "Cimpul: " + code + " --> " + trimBlanks(var(rt, col::DENUM))));
   items.push_back(
       ui::sayItem(3, 1, "Vechiul cod referit in formulele din descrierile de cimpuri,"));
   items.push_back(
@@ -297,7 +299,7 @@ bool openOrClose(Runtime& rt) {
   table::WorkAreas& a = coreState(rt).areas;
   table::Table* t = a.table(a.areaOf("cmps"));
   if (!t || t->eof() || !x_AccesTest(rt, "E")) return false;
-  const std::string code = t->get(t->fieldPos("COMP")).str();
+  const std::string code = t->get(t->fieldPos(col::COMP)).str();
   return toggleField(rt, code, asker(rt));
 }
 
@@ -312,8 +314,8 @@ bool deleteDialog(Runtime& rt, const entity::EntityDef& def) {
   form->bottom = kPaneTop - 1;
   form->title = cmpsFormTitle(rt, 'D');
   ui::WindowScope shown(*tk, form);
-  FormulaPane pane(rt, var(rt, "COMP"), kPaneTop);
-  return deleteField(rt, var(rt, "COMP"), static_cast<int>(rt.getVar("CMPS_NB_UPD").num()),
+  FormulaPane pane(rt, var(rt, col::COMP), kPaneTop);
+  return deleteField(rt, var(rt, col::COMP), static_cast<int>(rt.getVar("CMPS_NB_UPD").num()),
                      asker(rt));
 }
 
@@ -347,11 +349,11 @@ std::vector<std::pair<std::string, std::string>> columnExports(Runtime& rt) {
   if (!t || code.empty()) return out;
   (void)t->seek(Value::chr(code + "7"), table::SeekMode::Soft);
   for (; !t->eof() &&
-         t->get(t->fieldPos("FIS")).str() + t->get(t->fieldPos("ORD")).str() == code + "7";
+         t->get(t->fieldPos(col::FIS)).str() + t->get(t->fieldPos(col::ORD)).str() == code + "7";
        (void)t->skip(1)) {
-    const std::string nr = t->get(t->fieldPos("NR")).str();
-    if (trimBlanks(t->get(t->fieldPos("DENUM")).str()).empty() ||
-        t->get(t->fieldPos("TIPL")).str() != "C" || nr.size() < 2)
+    const std::string nr = t->get(t->fieldPos(col::NR)).str();
+    if (trimBlanks(t->get(t->fieldPos(col::DENUM)).str()).empty() ||
+        t->get(t->fieldPos(col::TIPL)).str() != "C" || nr.size() < 2)
       continue;
     const std::string target = std::string("E") + nr[1];
     if (!registeredCode(rt, target)) continue;
@@ -369,7 +371,7 @@ entity::EntityRef cmpsEntity(Runtime& rt) {
   d->alias = "cmps";
   d->title = "Descrieri cimpuri";
   d->prefix = "CMPS";
-  d->keyField = "COMP";
+  d->keyField = col::COMP;
   d->opens = {"cmpf", "tfl"};
   d->opensIfCatalogued = {"dict", "cf"};
   d->bufferVars = {"CMPS_LRN", "CMPS_RN"};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "definable/definitions.h"
 #include "definable/field_checks.h"
@@ -30,7 +31,7 @@ namespace {
 using entity::FormField;
 using entity::FormMode;
 
-const char* const kFlags[] = {"DESCH", "REZ", "REZL"};
+const char* const kFlags[] = {col::DESCH, col::REZ, col::REZL};
 
 std::string var(Runtime& rt, const std::string& field) {
   const Value v = rt.getVar("CMPS_" + field);
@@ -44,7 +45,7 @@ void set(Runtime& rt, const std::string& field, Value v) {
   rt.setVar("CMPS_" + field, std::move(v));
 }
 std::string type(Runtime& rt) {
-  return upperAscii(trimBlanks(var(rt, "TIP")));
+  return upperAscii(trimBlanks(var(rt, col::TIP)));
 }
 std::string text(const Value& v) {
   return v.isText() ? v.str() : "";
@@ -73,11 +74,11 @@ Rubric rubric(Runtime& rt, const std::string& name) {
   if (!t || trimBlanks(name).empty()) return r;
   const std::string key = padRight(name, 12).substr(0, 12);
   if (!t->seek(Value::chr(key), table::SeekMode::Soft).ok() || t->eof() ||
-      t->get(t->fieldPos("RUB")).str() != key)
+      t->get(t->fieldPos(col::RUB)).str() != key)
     return r;
   r.found = true;
-  r.width = static_cast<int>(t->get(t->fieldPos("LUNG")).num());
-  const Value up = t->get(t->fieldPos("UPPER"));
+  r.width = static_cast<int>(t->get(t->fieldPos(col::LUNG)).num());
+  const Value up = t->get(t->fieldPos(col::UPPER));
   r.code = up.isLogical() && up.logical();
   return r;
 }
@@ -85,9 +86,9 @@ Rubric rubric(Runtime& rt, const std::string& name) {
 FieldShape shape(Runtime& rt) {
   FieldShape f;
   f.type = type(rt);
-  f.width = num(rt, "LGE");
-  f.dec = num(rt, "LGZ");
-  f.reservedWidth = yes(var(rt, "REZL"));
+  f.width = num(rt, col::LGE);
+  f.dec = num(rt, col::LGZ);
+  f.reservedWidth = yes(var(rt, col::REZL));
   if (var(rt, "LRN") == "D") f.termWidth = rubric(rt, var(rt, "RN")).width;
   return f;
 }
@@ -144,8 +145,8 @@ std::string valCond(Runtime& rt, const std::string& in) {
   FieldRow row;
   if (c.compare(0, 2, currentCode(rt)) != 0 || !readFieldRow(rt, c, &row))
     return "Cimp conditie inexistent !";
-  if (text(row["TIP"]) != "C") return "Cimp conditie trebuie sa fie de tip C !";
-  if (row["LGE"].num() > 30) return "Lungime cimp conditie sa fie <= 30 !";
+  if (text(row[col::TIP]) != "C") return "Cimp conditie trebuie sa fie de tip C !";
+  if (row[col::LGE].num() > 30) return "Lungime cimp conditie sa fie <= 30 !";
   return "";
 }
 
@@ -158,14 +159,14 @@ std::string valRn(Runtime& rt, const Value& v) {
   if (!r.found) return "Rubrica inexistenta !";
   const std::string t = type(rt);
   if (t == "C" && !r.code) return "Rubrica trebuie sa fie de tip cod !";
-  const int w = num(rt, "LGE");
-  if (yes(var(rt, "REZL")) && ((t == "C" && w != r.width) || (t == "T" && w < r.width))) {
+  const int w = num(rt, col::LGE);
+  if (yes(var(rt, col::REZL)) && ((t == "C" && w != r.width) || (t == "T" && w < r.width))) {
     char b[8];
     std::snprintf(b, sizeof b, "%3d", w);
     return std::string("Cimp cu lungime rezervata. Se admit rubrici cu latimea ") +
            (t == "C" ? "=" : ">=") + b + " !";
   }
-  if (t == "C" || w < r.width) set(rt, "LGE", Value::num(r.width, 3, 0));
+  if (t == "C" || w < r.width) set(rt, col::LGE, Value::num(r.width, 3, 0));
   return "";
 }
 
@@ -182,11 +183,11 @@ std::function<std::string(Runtime&, const Value&)> marks(const std::string& allo
 // F1 of a title: the name cut to the width (TF, TG) or word-wrapped into
 // the four list titles (REFR_TL).
 void titleFromName(Runtime& rt, const std::string& field) {
-  const std::string name = rtrimBlanks(var(rt, "DENUM"));
-  const int w = num(rt, "LGE");
+  const std::string name = rtrimBlanks(var(rt, col::DENUM));
+  const int w = num(rt, col::LGE);
   if (name.empty() || w <= 0) return;
-  if (field != "TL1") {
-    const std::size_t n = field == "TG" ? 20 : static_cast<std::size_t>(std::min(w, 20));
+  if (field != col::TL1) {
+    const std::size_t n = field == col::TG ? 20 : static_cast<std::size_t>(std::min(w, 20));
     set(rt, field, Value::chr(padRight(name.substr(0, std::min(n, name.size())), 20)));
     return;
   }
@@ -282,7 +283,7 @@ void hlpRn(Runtime& rt, int top, int bottom) {
                                       : "M";
           table::WorkAreas& a = coreState(r).areas;
           table::Table* t = a.table(a.areaOf("dict"));
-          const int tip = t ? t->fieldPos("TIP") : 0;
+          const int tip = t ? t->fieldPos(col::TIP) : 0;
           return Value::logical(tip && t->get(tip).str().find(app) != std::string::npos);
         },
         "{|| H_APPLCODE $ TIP}");
@@ -305,7 +306,7 @@ void hlpRn(Runtime& rt, int top, int bottom) {
   }
   // Centred: the value stands too far right for the list to open under it.
   auto list = ui::newListWindow(
-      *tk, "", top, std::nullopt, bottom, std::nullopt, Value::chr("HELP"),
+      *tk, "", top, std::nullopt, bottom, std::nullopt, Value::chr(col::HELP),
       {ui::newLColumn(Value::chr("Alias"),
                       [&rows](int r) {
                         return Value::chr(padRight(rows[static_cast<std::size_t>(r - 1)].first, 5));
@@ -330,18 +331,18 @@ void hlpRn(Runtime& rt, int top, int bottom) {
 }
 
 void cmps_Init(Runtime& rt) {
-  set(rt, "COMP", Value::chr(currentCode(rt) + "    "));
-  set(rt, "DENUM", Value::chr(std::string(30, ' ')));
-  set(rt, "TIP", Value::chr("N"));
-  set(rt, "LGE", Value::num(12, 3, 0));
-  set(rt, "LGZ", Value::num(0, 2, 0));
-  for (const char* f : {"FVAL", "FINI"}) set(rt, f, Value::chr(std::string(100, ' ')));
+  set(rt, col::COMP, Value::chr(currentCode(rt) + "    "));
+  set(rt, col::DENUM, Value::chr(std::string(30, ' ')));
+  set(rt, col::TIP, Value::chr("N"));
+  set(rt, col::LGE, Value::num(12, 3, 0));
+  set(rt, col::LGZ, Value::num(0, 2, 0));
+  for (const char* f : {col::FVAL, col::FINI}) set(rt, f, Value::chr(std::string(100, ' ')));
   set(rt, "LRN", Value::chr(" "));
   set(rt, "RN", Value::chr(std::string(12, ' ')));
-  set(rt, "DESCH", Value::chr("D"));
-  set(rt, "REZ", Value::chr("N"));
-  set(rt, "REZL", Value::chr("N"));
-  set(rt, "NB_UPD", Value::num(0, 3, 0));
+  set(rt, col::DESCH, Value::chr("D"));
+  set(rt, col::REZ, Value::chr("N"));
+  set(rt, col::REZL, Value::chr("N"));
+  set(rt, col::NB_UPD, Value::num(0, 3, 0));
 }
 
 void cmps_Read(Runtime& rt, bool copy) {
@@ -349,7 +350,7 @@ void cmps_Read(Runtime& rt, bool copy) {
     const Value v = rt.getVar(std::string("CMPS_") + f);
     set(rt, f, Value::chr(v.isLogical() && v.logical() ? "D" : "N"));
   }
-  const std::string rubr = var(rt, "RUBR"), fisn = var(rt, "FISN");
+  const std::string rubr = var(rt, col::RUBR), fisn = var(rt, col::FISN);
   if (!trimBlanks(rubr).empty()) {
     set(rt, "LRN", Value::chr("D"));
     set(rt, "RN", Value::chr(padRight(rubr, 12)));
@@ -361,11 +362,11 @@ void cmps_Read(Runtime& rt, bool copy) {
     set(rt, "RN", Value::chr(std::string(12, ' ')));
   }
   // A date is shown 10 wide, whatever width its description keeps.
-  if (var(rt, "TIP") == "D") set(rt, "LGE", Value::num(10, 3, 0));
+  if (var(rt, col::TIP) == "D") set(rt, col::LGE, Value::num(10, 3, 0));
   if (copy) {
-    set(rt, "REZ", Value::chr("N"));
-    set(rt, "REZL", Value::chr("N"));
-    set(rt, "NB_UPD", Value::num(0, 3, 0));
+    set(rt, col::REZ, Value::chr("N"));
+    set(rt, col::REZL, Value::chr("N"));
+    set(rt, col::NB_UPD, Value::num(0, 3, 0));
   }
 }
 
@@ -376,11 +377,11 @@ FieldRow fieldRowFromBuffer(Runtime& rt) {
     for (const table::FieldDesc& f : t->fields()) row[f.name] = rt.getVar("CMPS_" + f.name);
   for (const char* f : kFlags) row[f] = Value::logical(yes(var(rt, f)));
   const std::string letter = var(rt, "LRN"), rn = var(rt, "RN");
-  row["RUBR"] = Value::chr(padRight(letter == "D" ? rn : "", 12).substr(0, 12));
-  row["FISN"] = Value::chr(
+  row[col::RUBR] = Value::chr(padRight(letter == "D" ? rn : "", 12).substr(0, 12));
+  row[col::FISN] = Value::chr(
       padRight(letter == "N" ? rn.substr(0, std::min<std::size_t>(4, rn.size())) : "", 4));
-  row["COMP"] = Value::chr(padRight(upperAscii(trimBlanks(var(rt, "COMP"))), 6));
-  if (type(rt) == "D") row["LGE"] = Value::num(10, 3, 0);
+  row[col::COMP] = Value::chr(padRight(upperAscii(trimBlanks(var(rt, col::COMP))), 6));
+  if (type(rt) == "D") row[col::LGE] = Value::num(10, 3, 0);
   return row;
 }
 
@@ -395,7 +396,7 @@ std::string cmpsFormTitle(Runtime& rt, char op) {
     const std::size_t left = (68 - t.size()) / 2;
     t = std::string(left, ' ') + t + std::string(68 - t.size() - left, ' ');
   }
-  return t + (yes(var(rt, "DESCH")) ? "[Deschis]" : "[Inchis]");
+  return t + (yes(var(rt, col::DESCH)) ? "[Deschis]" : "[Inchis]");
 }
 
 namespace {
@@ -424,7 +425,7 @@ constexpr char kRuler[] = "12345678901234567890";
 // Row 0: the field's code and name.
 void keyFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v) {
   const std::string file = currentCode(rt);
-  FormField code = at("Cimp          :", "COMP", 0, 1, codePicture(file));
+  FormField code = at("Cimp          :", col::COMP, 0, 1, codePicture(file));
   code.state = state("key");
   code.valid = [file](Runtime& r, const Value& x) -> std::string {
     const std::string c = upperAscii(trimBlanks(text(x)));
@@ -434,7 +435,7 @@ void keyFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v)
   };
   code.helpRun = fieldsHelp;
   v.push_back(code);
-  FormField name = at("Denumire cimp      :", "DENUM", 0, 26);
+  FormField name = at("Denumire cimp      :", col::DENUM, 0, 26);
   name.state = state("x");
   name.valid = [](Runtime&, const Value& x) {
     return trimBlanks(text(x)).empty() ? std::string(ui::text::kNoName) : std::string();
@@ -444,7 +445,7 @@ void keyFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v)
 
 // Row 1: the type, the width and the decimals.
 void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
-  FormField tip = at("Tip           :", "TIP", 1, 1, "!");
+  FormField tip = at("Tip           :", col::TIP, 1, 1, "!");
   tip.state = state("key");
   tip.valid = [](Runtime& r, const Value& x) -> std::string {
     const std::string t = upperAscii(trimBlanks(text(x)));
@@ -453,11 +454,11 @@ void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
     const std::string was = f.type;
     f.type = t;
     typeChanged(was, &f);
-    set(r, "LGE", Value::num(f.width, 3, 0));
-    set(r, "LGZ", Value::num(f.dec, 2, 0));
+    set(r, col::LGE, Value::num(f.width, 3, 0));
+    set(r, col::LGZ, Value::num(f.dec, 2, 0));
     if (t == "M" && was != "M") {
-      set(r, "FF", Value::chr(std::string(20, ' ')));
-      set(r, "TF", Value::chr(std::string(50, ' ')));
+      set(r, col::FF, Value::chr(std::string(20, ' ')));
+      set(r, col::TF, Value::chr(std::string(50, ' ')));
     }
     if (t != "C" && t != "T") {
       set(r, "LRN", Value::chr(" "));
@@ -470,9 +471,9 @@ void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
   v.push_back(shows("_LAT", 1, 26, [](Runtime& r) {
     return std::string(type(r) == "M" ? "Latime text        :" : "Latime cimp        :");
   }));
-  FormField lge = at("", "LGE", 1, 46, "999");
+  FormField lge = at("", col::LGE, 1, 46, "999");
   lge.state = state("e");
-  lge.when = [](Runtime& r) { return type(r) != "D" && !yes(var(r, "REZL")); };
+  lge.when = [](Runtime& r) { return type(r) != "D" && !yes(var(r, col::REZL)); };
   lge.valid = [](Runtime& r, const Value& x) -> std::string {
     FieldShape f = shape(r);
     f.width = x.isNum() ? static_cast<int>(x.num()) : 0;
@@ -486,9 +487,11 @@ void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
   v.push_back(shows("_ZEC", 1, 55, [](Runtime& r) {
     return std::string(type(r) == "M" ? "Lung.fer.text:" : "     Zecimale:");
   }));
-  FormField lgz = at("", "LGZ", 1, 69, "99");
+  FormField lgz = at("", col::LGZ, 1, 69, "99");
   lgz.state = state("e");
-  lgz.when = [](Runtime& r) { return (type(r) == "N" && !yes(var(r, "REZL"))) || type(r) == "M"; };
+  lgz.when = [](Runtime& r) {
+    return (type(r) == "N" && !yes(var(r, col::REZL))) || type(r) == "M";
+  };
   lgz.valid = [](Runtime& r, const Value& x) {
     FieldShape f = shape(r);
     f.dec = x.isNum() ? static_cast<int>(x.num()) : 0;
@@ -501,7 +504,7 @@ void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
 void sourceFields(const FieldStates& state, const std::string& exportCode,
                   std::vector<FormField>& v) {
   if (exportCode.empty()) {
-    FormField cond = at("Cimp conditie :", "COND", 2, 1, "@!");
+    FormField cond = at("Cimp conditie :", col::COND, 2, 1, "@!");
     cond.state = state("e");
     cond.valid = [](Runtime& r, const Value& x) { return valCond(r, text(x)); };
     cond.helpRun = fieldsHelp;
@@ -543,7 +546,7 @@ void sourceFields(const FieldStates& state, const std::string& exportCode,
   rn.when = [](Runtime& r) { return var(r, "LRN") == "D" || var(r, "LRN") == "N"; };
   rn.valid = valRn;
   rn.helpRun = [](Runtime& r, int top, int, int bottom) { hlpRn(r, top, bottom); };
-  rn.refreshes = {"LGE"};
+  rn.refreshes = {col::LGE};
   v.push_back(rn);
 }
 
@@ -551,14 +554,14 @@ void sourceFields(const FieldStates& state, const std::string& exportCode,
 void formulaFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v) {
   const int sw = screenWidth(rt);
   const std::string scroll = "@XS" + std::to_string(std::max(10, sw - 2 - 26));
-  FormField fval = at("Formula validare       :", "FVAL", 3, 1, scroll);
+  FormField fval = at("Formula validare       :", col::FVAL, 3, 1, scroll);
   fval.state = state("e");
   fval.valid = [](Runtime& r, const Value& x) { return valFVal(r, text(x)); };
   fval.helpRun = [](Runtime& r, int top, int left, int) {
     callByName(r, "HLP_FORMULE", {Value::num(top), Value::num(left), Value::chr("ctfa")});
   };
   v.push_back(fval);
-  FormField fini = at("Formula initializare   :", "FINI", 4, 1, scroll);
+  FormField fini = at("Formula initializare   :", col::FINI, 4, 1, scroll);
   fini.state = state("e");
   fini.valid = [](Runtime& r, const Value& x) {
     return compiles(r, text(x)) ? std::string() : std::string("Formula eronata !");
@@ -573,7 +576,7 @@ void formulaFields(Runtime& rt, const FieldStates& state, std::vector<FormField>
 
 // Rows 6 to 9: the windows and lists that show the field, and its titles.
 void markFields(const FieldStates& state, std::vector<FormField>& v) {
-  FormField ff = at("Fereastra fisier       :", "FF", 6, 1, "@!");
+  FormField ff = at("Fereastra fisier       :", col::FF, 6, 1, "@!");
   ff.state = state("m");
   ff.when = [](Runtime& r) { return type(r) != "M"; };
   ff.valid = marks("X", "Marcati ferestrele in care apare cu X !");
@@ -583,12 +586,12 @@ void markFields(const FieldStates& state, std::vector<FormField>& v) {
                 Value::chr("2")});
   };
   v.push_back(ff);
-  FormField tf = at("Titlu:", "TF", 6, 50, "@xS20");
+  FormField tf = at("Titlu:", col::TF, 6, 50, "@xS20");
   tf.state = state("m");
   tf.when = [](Runtime& r) { return type(r) != "M"; };
-  tf.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, "TF"); };
+  tf.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, col::TF); };
   v.push_back(tf);
-  FormField fg = at("Fereastra articol      :", "FG", 7, 1, "@!");
+  FormField fg = at("Fereastra articol      :", col::FG, 7, 1, "@!");
   fg.state = state("m");
   fg.valid = marks("XMC", "Marcati ferestrele in care apare cu: X, M sau C !");
   fg.helpRun = [](Runtime& r, int top, int left, int bottom) {
@@ -597,11 +600,11 @@ void markFields(const FieldStates& state, std::vector<FormField>& v) {
                 Value::chr("3")});
   };
   v.push_back(fg);
-  FormField tg = at("Titlu:", "TG", 7, 50, "@xS20");
+  FormField tg = at("Titlu:", col::TG, 7, 50, "@xS20");
   tg.state = state("m");
-  tg.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, "TG"); };
+  tg.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, col::TG); };
   v.push_back(tg);
-  FormField ll = at("Lista                  :", "LL", 8, 1, "@!");
+  FormField ll = at("Lista                  :", col::LL, 8, 1, "@!");
   ll.state = state("m");
   ll.valid = marks("XTU12=", "Marcati listele in care apare cu: X, =, T, U, 1 sau 2 !");
   ll.helpRun = [](Runtime& r, int top, int left, int bottom) {
@@ -614,8 +617,8 @@ void markFields(const FieldStates& state, std::vector<FormField>& v) {
     FormField t =
         at(i == 1 ? "Titlu:" : "", "TL" + std::to_string(i), 7 + i, i == 1 ? 50 : 56, "@xS20");
     t.state = state("m");
-    t.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, "TL1"); };
-    t.refreshes = {"TL1", "TL2", "TL3", "TL4"};
+    t.helpRun = [](Runtime& r, int, int, int) { titleHelp(r, col::TL1); };
+    t.refreshes = {col::TL1, col::TL2, col::TL3, col::TL4};
     v.push_back(t);
   }
   v.push_back(shows("_R3", 9, 26, [](Runtime&) { return std::string(kRuler); }));

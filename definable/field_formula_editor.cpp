@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/export_formula_pack.h"
@@ -53,15 +54,15 @@ Condition conditionOf(Runtime& rt, const std::string& field, const std::string& 
   Condition c;
   FieldRow row;
   if (!readFieldRow(rt, field, &row)) return c;
-  const std::string col = trimBlanks(fexp).empty() ? "COND" : fexp + "COND";
+  const std::string col = trimBlanks(fexp).empty() ? col::COND : fexp + "COND";
   const Value v = row.count(col) ? row[col] : Value();
   const std::string cond = v.isText() ? trimBlanks(v.str()) : "";
   FieldRow cr;
   if (cond.empty() || !readFieldRow(rt, cond, &cr)) return c;
   c.code = cond;
-  c.width = std::max(1, static_cast<int>(cr["LGE"].num()));
-  c.type = cr["TIP"].isText() ? cr["TIP"].str() : "C";
-  c.rubric = cr["RUBR"].isText() ? cr["RUBR"].str() : "";
+  c.width = std::max(1, static_cast<int>(cr[col::LGE].num()));
+  c.type = cr[col::TIP].isText() ? cr[col::TIP].str() : "C";
+  c.rubric = cr[col::RUBR].isText() ? cr[col::RUBR].str() : "";
   return c;
 }
 
@@ -72,7 +73,7 @@ bool termOf(Runtime& rt, const std::string& rubric, const std::string& value) {
   if (!t) return true;
   const std::string key = padRight(rubric, 12).substr(0, 12) + trimBlanks(value);
   return t->seek(Value::chr(key), table::SeekMode::Soft).ok() && !t->eof() &&
-         (t->get(t->fieldPos("RUB")).str() + t->get(t->fieldPos("TERM")).str())
+         (t->get(t->fieldPos(col::RUB)).str() + t->get(t->fieldPos(col::TERM)).str())
                  .compare(0, key.size(), key) == 0;
 }
 
@@ -100,7 +101,7 @@ void addConditionRow(std::vector<FormField>& v, const Condition& c, const FormMo
   name.shows = [code = c.code](Runtime&) { return Value::chr(code.empty() ? "" : code + " = "); };
   v.push_back(name);
   FormField tipf;
-  tipf.field = "TIPF";
+  tipf.field = col::TIPF;
   tipf.row = 0;
   tipf.col = at.value;
   tipf.picture = c.code.empty()
@@ -111,20 +112,20 @@ void addConditionRow(std::vector<FormField>& v, const Condition& c, const FormMo
     return enterable ? entity::kRequired : entity::kLocked;
   };
   tipf.valid = [](Runtime& r, const Value& x) {
-    return cmpf_Val(r, var(r, "COMP"), var(r, "FEXP"), x.isText() ? x.str() : "");
+    return cmpf_Val(r, var(r, col::COMP), var(r, col::FEXP), x.isText() ? x.str() : "");
   };
   v.push_back(tipf);
 }
 
 std::vector<FormField> formFields(Runtime& rt, const FormMode& mode) {
-  const Condition c = conditionOf(rt, var(rt, "COMP"), var(rt, "FEXP"));
+  const Condition c = conditionOf(rt, var(rt, col::COMP), var(rt, col::FEXP));
   std::vector<FormField> v;
   addConditionRow(v, c, mode, {3, 20, 29});
   if (!c.rubric.empty() && !trimBlanks(c.rubric).empty())
     v.back().helpRun = entity::dictionaryHelp(c.rubric);
   FormField f;
   f.label = "Formula calcul:  ";  // the formula in column 21
-  f.field = "FCALC";
+  f.field = col::FCALC;
   f.row = 2;
   f.col = 3;
   ui::Toolkit* tk = entity::toolkitOf(rt);
@@ -175,7 +176,7 @@ void exportColumns(Runtime& rt, table::Table& t, const std::string& fexp, int wi
                    std::vector<ui::FColumn>* cols) {
   table::Table* tp = &t;
   cols->push_back(ui::newFColumn("     Conditia     ", [tp] {
-    return Value::chr(padRight(tp->get(tp->fieldPos("TIPF")).str(), 18).substr(0, 18));
+    return Value::chr(padRight(tp->get(tp->fieldPos(col::TIPF)).str(), 18).substr(0, 18));
   }));
   const auto titles = cmpe_GetTitle(rt, fexp, false);
   std::vector<int> titled;
@@ -192,7 +193,7 @@ void exportColumns(Runtime& rt, table::Table& t, const std::string& fexp, int wi
     std::string title = trimBlanks(titles[static_cast<std::size_t>(i)]).substr(0, w);
     title = padRight(std::string((w - title.size()) / 2, ' ') + title, w);
     cols->push_back(ui::newFColumn(title, [tp, i, w] {
-      const ExportLists l = unpackExport(tp->get(tp->fieldPos("FCALC")).str());
+      const ExportLists l = unpackExport(tp->get(tp->fieldPos(col::FCALC)).str());
       return Value::chr(padRight(l.list1[static_cast<std::size_t>(i)], w).substr(0, w));
     }));
   }
@@ -207,14 +208,14 @@ std::string operandVar(char list, int i) {
 // The export form's rows: the condition, then one row per operand with its
 // title and the operands of both lists.
 std::vector<FormField> exportFields(Runtime& rt, const FormMode& mode) {
-  const Condition c = conditionOf(rt, var(rt, "COMP"), var(rt, "FEXP"));
+  const Condition c = conditionOf(rt, var(rt, col::COMP), var(rt, col::FEXP));
   std::vector<FormField> v;
   addConditionRow(v, c, mode, {1, 25, 34});
   ui::Toolkit* tk = entity::toolkitOf(rt);
   const int sw = tk ? tk->maxCol() + 1 : 80;
   const int w1 = sw <= 89 ? 25 : std::min(100, (sw - 38) / 2);
   const int w2 = sw <= 89 ? sw - 63 : w1;
-  const auto titles = cmpe_GetTitle(rt, var(rt, "FEXP"), false);
+  const auto titles = cmpe_GetTitle(rt, var(rt, col::FEXP), false);
   const Value n = rt.getVar("CMPF_NRFEXP");
   const int rows = n.isNum() ? static_cast<int>(n.num()) : 1;
   auto operand = [&](char list, int i, int col, int width, const std::string& text) {
@@ -255,8 +256,8 @@ std::vector<FormField> exportFields(Runtime& rt, const FormMode& mode) {
 // The buffer's operand lists from its packed text, and the rows the form
 // shows; a damaged text is told and counts as empty.
 void unpackBuffer(Runtime& rt) {
-  if (trimBlanks(var(rt, "FEXP")).empty()) return;
-  (void)titlOpList(rt, var(rt, "FCALC"));
+  if (trimBlanks(var(rt, col::FEXP)).empty()) return;
+  (void)titlOpList(rt, var(rt, col::FCALC));
 }
 
 }  // namespace
@@ -264,7 +265,7 @@ void unpackBuffer(Runtime& rt) {
 std::array<std::string, kOperands> titlOpList(Runtime& rt, const std::string& packed) {
   const ExportLists l = unpackExport(packed);
   if (l.damaged) showCoreMessage(rt, "de structura in formula de export !");
-  const auto titles = cmpe_GetTitle(rt, var(rt, "FEXP"), false);
+  const auto titles = cmpe_GetTitle(rt, var(rt, col::FEXP), false);
   int rows = 1;
   for (int i = 1; i <= kOperands; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -283,7 +284,7 @@ namespace {
 // The buffer's operand lists packed into its text; the refusal when the
 // text does not fit.
 std::string packBuffer(Runtime& rt, int room) {
-  if (trimBlanks(var(rt, "FEXP")).empty()) return "";
+  if (trimBlanks(var(rt, col::FEXP)).empty()) return "";
   Operands one, two;
   for (int i = 1; i <= kOperands; ++i) {
     const Value a = rt.getVar("CMPF_" + operandVar('A', i)),
@@ -323,21 +324,21 @@ entity::EntityRef cmpfEntity() {
     d->alias = "cmpf";
     d->title = "Formule cimpuri";
     d->prefix = "CMPF";
-    d->keyField = "TIPF";
+    d->keyField = col::TIPF;
     d->formTitleOf = [](Runtime&) { return std::string("FORMULA"); };
     d->formFor = [](Runtime& rt, const FormMode& m) {
-      return trimBlanks(var(rt, "FEXP")).empty() ? formFields(rt, m) : exportFields(rt, m);
+      return trimBlanks(var(rt, col::FEXP)).empty() ? formFields(rt, m) : exportFields(rt, m);
     };
     // A calculation formula's form: rows 7 to 15, columns 5 to the last
     // column less 5; an export formula's: the full width, centred.
     d->formSizeOf = [](Runtime& rt, const FormMode&) {
       ui::Toolkit* tk = entity::toolkitOf(rt);
       const int width = tk ? tk->maxCol() + 1 : 80;
-      return trimBlanks(var(rt, "FEXP")).empty() ? std::pair<int, int>(width - 10, 9)
-                                                 : std::pair<int, int>(0, 0);
+      return trimBlanks(var(rt, col::FEXP)).empty() ? std::pair<int, int>(width - 10, 9)
+                                                    : std::pair<int, int>(0, 0);
     };
     d->formTopOf = [](Runtime& rt, const FormMode&) {
-      return trimBlanks(var(rt, "FEXP")).empty() ? 7 : -1;
+      return trimBlanks(var(rt, col::FEXP)).empty() ? 7 : -1;
     };
     for (char list : {'A', 'B'})
       for (int i = 1; i <= kOperands; ++i) d->bufferVars.push_back("CMPF_" + operandVar(list, i));
@@ -353,12 +354,12 @@ entity::EntityRef cmpfEntity() {
     d->prepare = [](Runtime& rt, char op) -> std::string {
       table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("cmpf"));
       if (!t) return "";
-      const int fcalc = t->fieldPos("FCALC");
+      const int fcalc = t->fieldPos(col::FCALC);
       const std::string packing =
           fcalc ? packBuffer(rt, t->fields()[static_cast<std::size_t>(fcalc - 1)].width) : "";
       if (!packing.empty() || op != 'A') return packing;
-      const std::string key =
-          code6(var(rt, "COMP")) + padRight(var(rt, "FEXP"), 2) + padRight(var(rt, "TIPF"), 30);
+      const std::string key = code6(var(rt, col::COMP)) + padRight(var(rt, col::FEXP), 2) +
+                              padRight(var(rt, col::TIPF), 30);
       return keyExists(*t, key, t->recNo()) ? "Formula existenta. ADAUGARE ABANDONATA !" : "";
     };
     d->menu.create = "";
@@ -376,7 +377,7 @@ FormulaPane::FormulaPane(Runtime& rt, const std::string& code, int top, const st
   filter_ = t_->filter();
   filterText_ = t_->filterText();
   const std::string key = p.code.empty() ? std::string(8, ' ') + "?" : p.code + p.fexp;
-  const int comp = t_->fieldPos("COMP"), fexp = t_->fieldPos("FEXP");
+  const int comp = t_->fieldPos(col::COMP), fexp = t_->fieldPos(col::FEXP);
   table::Table* t = t_;
   t_->setFilter([t, comp, fexp, key] { return t->get(comp).str() + t->get(fexp).str() == key; },
                 "COMP+FEXP == '" + key + "'");
@@ -395,7 +396,7 @@ FormulaPane::FormulaPane(Runtime& rt, const std::string& code, int top, const st
     return;
   }
   cols.push_back(ui::newFColumn("   Conditia    ", [t] {
-    return Value::chr(padRight(t->get(t->fieldPos("TIPF")).str(), 15).substr(0, 15));
+    return Value::chr(padRight(t->get(t->fieldPos(col::TIPF)).str(), 15).substr(0, 15));
   }));
   std::string heading = "Formula calcul";
   const int room = std::max(20, width - 18 - 4);
@@ -403,8 +404,9 @@ FormulaPane::FormulaPane(Runtime& rt, const std::string& code, int top, const st
   heading = std::string(static_cast<std::size_t>(left), ' ') + heading;
   heading = padRight(heading, static_cast<std::size_t>(room));
   cols.push_back(ui::newFColumn(heading, [t, room] {
-    return Value::chr(padRight(t->get(t->fieldPos("FCALC")).str(), static_cast<std::size_t>(room))
-                          .substr(0, static_cast<std::size_t>(room)));
+    return Value::chr(
+        padRight(t->get(t->fieldPos(col::FCALC)).str(), static_cast<std::size_t>(room))
+            .substr(0, static_cast<std::size_t>(room)));
   }));
   w_ = ui::newFileWindow(*tk_, "O", top, 0, tk_->maxRow() - 1, tk_->maxCol(), std::nullopt, Value(),
                          std::move(cols), *t_);
@@ -511,7 +513,7 @@ void registerFieldFormulaEditor(Registry& reg) {
     std::string text;
     for (const std::string& line : cmpf_EPrint(titles, l)) text += line + "\r\n";
     a.setRef(1, Value::chr(text));
-    return Value::chr(var(rt, "TIPF"));
+    return Value::chr(var(rt, col::TIPF));
   });
   reg.addCallable("CMPF_VAL", [](Runtime& rt, Args& a) {
     const std::string why =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "entity/record/table_scope.h"
 #include "platform/formula/registry.h"
 #include "platform/value/text.h"
@@ -23,10 +24,10 @@ std::vector<Formula> calculations(Runtime& rt, const std::string& field) {
   if (!t) return out;
   const std::string key = padRight(upperAscii(trimBlanks(field)), 6) + "  ";
   (void)t->seek(Value::chr(key), table::SeekMode::Soft);
-  for (;
-       !t->eof() && (t->get(t->fieldPos("COMP")).str() + t->get(t->fieldPos("FEXP")).str()) == key;
+  for (; !t->eof() &&
+         (t->get(t->fieldPos(col::COMP)).str() + t->get(t->fieldPos(col::FEXP)).str()) == key;
        (void)t->skip(1))
-    out.push_back({t->get(t->fieldPos("TIPF")).str(), t->get(t->fieldPos("FCALC")).str()});
+    out.push_back({t->get(t->fieldPos(col::TIPF)).str(), t->get(t->fieldPos(col::FCALC)).str()});
   return out;
 }
 

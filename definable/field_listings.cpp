@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "definable/export_formula_pack.h"
 #include "definable/export_operand_titles.h"
 #include "definable/field_formula_texts.h"
@@ -69,7 +70,7 @@ std::function<void()> ownFields(Runtime& rt, table::Table* tp, std::function<boo
   const std::string code = currentCode(rt);
   return [tp, code, more] {
     while (!tp->eof() &&
-           (tp->deleted() || col(*tp, "COMP").compare(0, 2, code) != 0 || (more && !more())))
+           (tp->deleted() || col(*tp, col::COMP).compare(0, 2, code) != 0 || (more && !more())))
       (void)tp->skip(1);
   };
 }
@@ -101,13 +102,13 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::vector<std::string> cmpsFormulaLines(Runtime& rt, table::Table& t) {
   std::vector<std::string> out;
-  const std::string code = trimBlanks(col(t, "COMP")), init = rtrimBlanks(col(t, "FINI"));
+  const std::string code = trimBlanks(col(t, col::COMP)), init = rtrimBlanks(col(t, col::FINI));
   const std::string lead = trimBlanks(init);
   if (!lead.empty() && lead != code && lead[0] != '0')
     for (std::size_t at = 0; at < init.size(); at += 72)
       out.push_back(padRight(at == 0 ? "INITIALIZARE SPECIALA          = " : "", 33) +
                     init.substr(at, 72));
-  const std::string marks = col(t, "FG");
+  const std::string marks = col(t, col::FG);
   if (marks.find_first_of("MC") != std::string::npos) out.push_back("MODIFICABIL MANUAL");
   for (const std::string& l : cmpf_FPrint(rt, code)) out.push_back(rtrimBlanks(l));
   return out;
@@ -118,9 +119,10 @@ output::JobSpec cmpsFormulaListSpec(Runtime& rt, table::Table& t) {
   table::Table* tp = &t;
   Runtime* r = &rt;
   spec.columns.push_back(
-      linesColumn({" Cimp "}, [tp] { return Value::chr(padRight(col(*tp, "COMP"), 6)); }));
-  spec.columns.push_back(linesColumn({"           Denumire           "},
-                                     [tp] { return Value::chr(padRight(col(*tp, "DENUM"), 30)); }));
+      linesColumn({" Cimp "}, [tp] { return Value::chr(padRight(col(*tp, col::COMP), 6)); }));
+  spec.columns.push_back(linesColumn({"           Denumire           "}, [tp] {
+    return Value::chr(padRight(col(*tp, col::DENUM), 30));
+  }));
   spec.columns.push_back(
       linesColumn({"            Conditie              "
                    "                              Formule                                   "},
@@ -130,7 +132,7 @@ output::JobSpec cmpsFormulaListSpec(Runtime& rt, table::Table& t) {
 }
 
 std::vector<std::string> cmpsCharacteristics(table::Table& t) {
-  const std::string type = col(t, "TIP");
+  const std::string type = col(t, col::TIP);
   std::vector<std::string> v;
   v.push_back(type == "C"   ? "Cod"
               : type == "T" ? "Text"
@@ -138,15 +140,15 @@ std::vector<std::string> cmpsCharacteristics(table::Table& t) {
               : type == "N" ? "Numeric"
               : type == "D" ? "Data calendaristica"
                             : "?");
-  v.push_back(type == "N"
-                  ? "Latime.zecimale:" + width3(num(t, "LGE")) + "." + std::to_string(num(t, "LGZ"))
-                  : "Latime:" + width3(num(t, "LGE")));
-  if (!trimBlanks(col(t, "COND")).empty()) v.push_back("Cimp conditie:  " + col(t, "COND"));
-  if (!trimBlanks(col(t, "RUBR")).empty())
-    v.push_back("Rubrica:         " + col(t, "RUBR"));
-  else if (!trimBlanks(col(t, "FISN")).empty())
-    v.push_back("Fis.nomenclator: " + col(t, "FISN"));
-  v.push_back(flag(t, "DESCH") ? "Deschis" : "Inchis");
+  v.push_back(type == "N" ? "Latime.zecimale:" + width3(num(t, col::LGE)) + "." +
+                                std::to_string(num(t, col::LGZ))
+                          : "Latime:" + width3(num(t, col::LGE)));
+  if (!trimBlanks(col(t, col::COND)).empty()) v.push_back("Cimp conditie:  " + col(t, col::COND));
+  if (!trimBlanks(col(t, col::RUBR)).empty())
+    v.push_back("Rubrica:         " + col(t, col::RUBR));
+  else if (!trimBlanks(col(t, col::FISN)).empty())
+    v.push_back("Fis.nomenclator: " + col(t, col::FISN));
+  v.push_back(flag(t, col::DESCH) ? "Deschis" : "Inchis");
   for (std::string& s : v) s = padRight(s, 31);
   return v;
 }
@@ -163,23 +165,23 @@ output::JobSpec cmpsDescriptionListSpec(Runtime& rt, table::Table& t) {
       {" Cimp ", "   Denumire/caracteristici    ", "       Ferestre/liste       ",
        "      Titluri       ", "                          Formule                           "},
       [tp, r, first] {
-        std::vector<std::string> name = {rtrimBlanks(col(*tp, "DENUM"))};
+        std::vector<std::string> name = {rtrimBlanks(col(*tp, col::DENUM))};
         for (const std::string& c : cmpsCharacteristics(*tp)) name.push_back(c);
-        std::vector<std::string> marks = {"Fisier :" + padRight(col(*tp, "FF"), 20),
-                                          "Articol:" + padRight(col(*tp, "FG"), 20),
-                                          "Liste  :" + padRight(col(*tp, "LL"), 20),
+        std::vector<std::string> marks = {"Fisier :" + padRight(col(*tp, col::FF), 20),
+                                          "Articol:" + padRight(col(*tp, col::FG), 20),
+                                          "Liste  :" + padRight(col(*tp, col::LL), 20),
                                           std::string(8, ' ') + "12345678901234567890"};
         std::vector<std::string> titles;
-        for (const char* f : {"TF", "TG", "TL1", "TL2", "TL3", "TL4"})
+        for (const char* f : {col::TF, col::TG, col::TL1, col::TL2, col::TL3, col::TL4})
           titles.push_back(col(*tp, f).substr(0, std::min<std::size_t>(20, col(*tp, f).size())));
         while (!titles.empty() && trimBlanks(titles.back()).empty()) titles.pop_back();
         std::vector<std::string> formulas;
-        formulaLines(formulas, "FORM:INI: ", col(*tp, "FINI"));
-        formulaLines(formulas, "     VAL: ", col(*tp, "FVAL"));
-        for (const std::string& l : cmpf_Print(*r, trimBlanks(col(*tp, "COMP"))))
+        formulaLines(formulas, "FORM:INI: ", col(*tp, col::FINI));
+        formulaLines(formulas, "     VAL: ", col(*tp, col::FVAL));
+        for (const std::string& l : cmpf_Print(*r, trimBlanks(col(*tp, col::COMP))))
           formulas.push_back(l);
         std::vector<std::vector<std::string>> cells = {
-            {col(*tp, "COMP")}, name, marks, titles, formulas};
+            {col(*tp, col::COMP)}, name, marks, titles, formulas};
         if (*first == 0) *first = tp->recNo();
         if (*first != tp->recNo()) {
           const std::vector<std::string> dashes = output::boxDashes(widths);
@@ -209,8 +211,8 @@ std::vector<ExportFormula> exportFormulas(Runtime& rt, const std::string& field,
   if (!t) return out;
   const std::string key = padRight(upperAscii(trimBlanks(field)), 6) + exportCode;
   (void)t->seek(Value::chr(key), table::SeekMode::Soft);
-  for (; !t->eof() && col(*t, "COMP") + col(*t, "FEXP") == key; (void)t->skip(1))
-    if (!t->deleted()) out.push_back({col(*t, "TIPF"), col(*t, "FCALC")});
+  for (; !t->eof() && col(*t, col::COMP) + col(*t, col::FEXP) == key; (void)t->skip(1))
+    if (!t->deleted()) out.push_back({col(*t, col::TIPF), col(*t, col::FCALC)});
   return out;
 }
 
@@ -232,7 +234,7 @@ output::JobSpec cmpsExportListSpec(Runtime& rt, table::Table& t, const std::stri
   auto blocks = [tp, r, titles, exportCode, condColumn] {
     Blocks b;
     const std::string condition = rtrimBlanks(col(*tp, condColumn.c_str())) + " =";
-    for (const ExportFormula& f : exportFormulas(*r, col(*tp, "COMP"), exportCode)) {
+    for (const ExportFormula& f : exportFormulas(*r, col(*tp, col::COMP), exportCode)) {
       std::vector<std::string> lines = cmpf_EPrint(*titles, unpackExport(f.text));
       if (lines.empty()) lines.push_back("");
       for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -245,9 +247,10 @@ output::JobSpec cmpsExportListSpec(Runtime& rt, table::Table& t, const std::stri
     return b;
   };
   spec.columns.push_back(
-      linesColumn({" Cimp "}, [tp] { return Value::chr(padRight(col(*tp, "COMP"), 6)); }));
-  spec.columns.push_back(linesColumn({"           Denumire           "},
-                                     [tp] { return Value::chr(padRight(col(*tp, "DENUM"), 30)); }));
+      linesColumn({" Cimp "}, [tp] { return Value::chr(padRight(col(*tp, col::COMP), 6)); }));
+  spec.columns.push_back(linesColumn({"           Denumire           "}, [tp] {
+    return Value::chr(padRight(col(*tp, col::DENUM), 30));
+  }));
   spec.columns.push_back(
       linesColumn({" C.cond "}, [blocks] { return Value::chr(joined(blocks().cond)); }));
   spec.columns.push_back(
@@ -260,7 +263,7 @@ output::JobSpec cmpsExportListSpec(Runtime& rt, table::Table& t, const std::stri
                                      [blocks] { return Value::chr(joined(blocks().text)); }));
   // X_SEARCHCMPF: on to the next field with formulas of the export.
   walkWith(spec, tp, ownFields(rt, tp, [tp, r, exportCode] {
-             return !exportFormulas(*r, col(*tp, "COMP"), exportCode).empty();
+             return !exportFormulas(*r, col(*tp, col::COMP), exportCode).empty();
            }));
   return spec;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "definable/field_code_words.h"
 #include "entity/record/table_scope.h"
@@ -42,25 +43,25 @@ std::string column(table::Table& t, const std::string& name) {
 std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
   const std::string code = trimBlanks(codeIn);
   if (code.empty()) return "";
-  std::vector<std::string> conds = {"COND"};
+  std::vector<std::string> conds = {col::COND};
   for (const char* e : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F",
                         "G", "H", "I", "J"})
     conds.push_back(std::string("E") + e + "COND");
 
   announce(rt, "Se verifica daca este referit in descrierile de cimpuri.");
   std::string m = firstHit(rt, "cmps", [&](table::Table& t) -> std::string {
-    const std::string own = column(t, "COMP");
+    const std::string own = column(t, col::COMP);
     if (own == code) return "";
-    bool used =
-        codeOccursInText(column(t, "FINI"), code) || codeOccursInText(column(t, "FVAL"), code);
+    bool used = codeOccursInText(column(t, col::FINI), code) ||
+                codeOccursInText(column(t, col::FVAL), code);
     for (const std::string& c : conds) used = used || column(t, c) == code;
     return used ? code + " referit din descrierea cimpului " + own : "";
   });
   if (m.empty()) {
     announce(rt, "Se verifica daca este referit in formule.");
     m = firstHit(rt, "cmpf", [&](table::Table& t) -> std::string {
-      const std::string own = column(t, "COMP");
-      return own == code || codeOccursInText(column(t, "FCALC"), code)
+      const std::string own = column(t, col::COMP);
+      return own == code || codeOccursInText(column(t, col::FCALC), code)
                  ? code + " referit din formulele asociate de cimpul " + own
                  : "";
     });
@@ -69,10 +70,12 @@ std::string cmps_Referit(Runtime& rt, const std::string& codeIn) {
     announce(rt, "Se verifica daca este referit in operatii/ferestre/liste");
     m = firstHit(rt, "tfl", [&](table::Table& t) -> std::string {
       bool used = false;
-      for (const char* c : {"OPER1", "OPER2", "OPER3", "OPER4", "OPER5", "OPER6", "FILV", "FILT"})
+      for (const char* c : {col::OPER1, col::OPER2, col::OPER3, col::OPER4, col::OPER5, col::OPER6,
+                            col::FILV, col::FILT})
         used = used || codeOccursInText(column(t, c), code);
-      for (const char* c : {"FILC", "GR1", "GR2", "GR3"}) used = used || column(t, c) == code;
-      return used ? code + " referit din " + column(t, "TIP") + " " + column(t, "NR") : "";
+      for (const char* c : {col::FILC, col::GR1, col::GR2, col::GR3})
+        used = used || column(t, c) == code;
+      return used ? code + " referit din " + column(t, col::TIP) + " " + column(t, col::NR) : "";
     });
   }
   if (!m.empty()) showCoreMessage(rt, m);

@@ -1,6 +1,7 @@
 // The field variables of a definable file (see field_vars.h).
 #include "definable/field_vars.h"
 
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "definable/calc.h"
 #include "definable/descriptors.h"
@@ -66,7 +67,7 @@ void sal_Init(Runtime& rt) {
 bool sal_Read(Runtime& rt, table::Table& t) {
   const std::vector<Value>* all = descriptors(rt);
   if (!all) return false;
-  const int upd = t.fieldPos("NB_UPD");
+  const int upd = t.fieldPos(col::NB_UPD);
   bool ok = true;
   for (int tries = 0; tries < 100; ++tries) {
     (void)t.goTo(t.recNo());  // a fresh copy of the record
@@ -93,7 +94,7 @@ bool sal_Write(Runtime& rt, table::Table& t) {
   const std::vector<Value>* all = descriptors(rt);
   if (!all) return false;
   bool ok = true;
-  const int upd = t.fieldPos("NB_UPD");
+  const int upd = t.fieldPos(col::NB_UPD);
   const double counter = entity::nextCounter(rt.getVar("SAL_NB_UPD").num());
   rt.setVar("SAL_NB_UPD", Value::num(counter, 3, 0));
   if (upd) ok = t.put(upd, Value::num(counter, 3, 0)).ok();

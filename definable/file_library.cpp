@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/locks.h"
@@ -45,7 +46,7 @@ bool holds(Runtime& rt, const FormulaRef& cond) {
 }
 
 Status bumpCounter(table::Table& t) {
-  const int p = t.fieldPos("NB_UPD");
+  const int p = t.fieldPos(col::NB_UPD);
   if (!p) return Status::Ok();
   return t.put(p, Value::num(entity::nextCounter(t.get(p).num()), 3, 0));
 }

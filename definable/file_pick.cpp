@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/records.h"
@@ -250,7 +251,7 @@ VfSal vf_Sal(Runtime& rt, const std::string& code, const std::string& key) {
         rt, Value::chr(k), [&] { return keyText().compare(0, k.size(), k) == 0; }, 1);
   if (!found) return out;
   out.found = true;
-  const int upd = t->fieldPos("NB_UPD");
+  const int upd = t->fieldPos(col::NB_UPD);
   out.counter = upd ? static_cast<int>(t->get(upd).num()) : 0;
   out.name = heritageName(c, *t);
   out.message = lookupMessage(rt, c, true);
@@ -389,7 +390,7 @@ bool hlp_Sal(Runtime& rt, const std::string& code, int top, std::optional<int> l
     shownTitle.reset();
   }
   auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, shownTitle,
-                             Value::chr("HELP"), std::move(cols), *t, std::max(1, current), 4);
+                             Value::chr(col::HELP), std::move(cols), *t, std::max(1, current), 4);
   ui::Window* bw = w.get();
   tk->setExitKey(bw, ui::Key{key::Enter, kEnterPick, [](ui::Toolkit& k, const ui::KeyCall& kc) {
                                if (kc.window) ui::hfRefrCurrent(k, *kc.window);

@@ -1,6 +1,7 @@
 // Filling the current definable file from another source (see fill.h).
 #include "definable/fill.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/locks.h"
@@ -71,7 +72,7 @@ class Writer {
     (void)t_.setOrder(0);
     for ((void)t_.goTop(); !t_.eof(); (void)t_.skip(1)) {
       if (!t_.deleted()) {
-        if (int p = t_.fieldPos("NB_UPD"))
+        if (int p = t_.fieldPos(col::NB_UPD))
           (void)t_.put(p, Value::num((static_cast<int>(t_.get(p).num()) + 1) % 1000, 3, 0));
         (void)t_.deleteRecord();
       }
@@ -89,7 +90,7 @@ class Writer {
     if (next_ < reuse_.size()) {
       (void)t_.goTo(reuse_[next_++]);
       (void)t_.recall();
-      const int p = t_.fieldPos("NB_UPD");
+      const int p = t_.fieldPos(col::NB_UPD);
       rt_.setVar("SAL_NB_UPD", Value::num(p ? t_.get(p).num() : 0));
     } else {
       CoreState& s = coreState(rt_);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/locks.h"
@@ -39,7 +40,7 @@ class AreaScope {
 // Marks the current row deleted, its counter raised.
 bool dropRow(table::Table& t) {
   if (t.deleted()) return true;
-  if (const int p = t.fieldPos("NB_UPD"))
+  if (const int p = t.fieldPos(col::NB_UPD))
     (void)t.put(p, Value::num(entity::nextCounter(t.get(p).num()), 3, 0));
   return t.deleteRecord().ok();
 }

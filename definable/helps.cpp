@@ -2,6 +2,7 @@
 #include "definable/helps.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/interaction.h"
@@ -41,7 +42,7 @@ entity::EntityRef cmpsPicker() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "cmps";
   d->prefix = "CMPS";
-  d->keyField = "COMP";
+  d->keyField = col::COMP;
   d->pickPlain = true;
   d->pickTitleOf = [](Runtime& rt) {
     const std::string code = rt.ext<CmpsPick>().code;
@@ -62,22 +63,22 @@ entity::EntityRef cmpsPicker() {
     if (!code.empty()) {
       entity::BrowseColumn file = column("Fisier", "");
       file.data = [](Runtime&, table::Table& t) {
-        return Value::chr(t.get(t.fieldPos("COMP")).str().substr(0, 2) + "    ");
+        return Value::chr(t.get(t.fieldPos(col::COMP)).str().substr(0, 2) + "    ");
       };
       file.order = 1;
       file.filter = code;
       v.push_back(file);
     }
-    entity::BrowseColumn field = column(" Cimp ", "COMP");
+    entity::BrowseColumn field = column(" Cimp ", col::COMP);
     field.order = 1;
     v.push_back(field);
-    entity::BrowseColumn name = column("Denumire                      ", "DENUM");
+    entity::BrowseColumn name = column("Denumire                      ", col::DENUM);
     name.substring = true;
     v.push_back(name);
-    v.push_back(column("T", "TIP"));
+    v.push_back(column("T", col::TIP));
     entity::BrowseColumn open = column("D", "");
     open.data = [](Runtime&, table::Table& t) {
-      const Value v = t.get(t.fieldPos("DESCH"));
+      const Value v = t.get(t.fieldPos(col::DESCH));
       return Value::chr(v.isLogical() && v.logical() ? "D" : "N");
     };
     v.push_back(open);
@@ -179,7 +180,7 @@ void hlp_Formule(Runtime& rt, int top, int left, const std::string& letters) {
   req.row = top;
   req.col = left;
   req.title = "Ajutor formule";
-  req.palette = "HELP";
+  req.palette = col::HELP;
   for (const Entry& e : entries) req.entries.push_back(e.caption);
   req.keyHelp = {"Enter       - Executare operatie"};
   const CoreUiHooks& h = coreUiHooks(rt);

@@ -1,6 +1,7 @@
 // The heritage definable files (see heritage_files.h).
 #include "definable/heritage_files.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/params.h"
@@ -136,7 +137,7 @@ std::string heritageOwnKey(Runtime& rt, const Value& d, const Value& value) {
 }
 
 std::optional<PickLayout> heritageLayout(Runtime& rt, const std::string& code) {
-  const Value key = pair("CHEIE", Value::logical(true));
+  const Value key = pair(col::CHEIE, Value::logical(true));
   std::vector<Value> cols;
   if (code == "L_") {
     cols = {column("L_00", {key, pair("NINDEX", Value::num(1))}), column("L_01"), column("L_08"),
@@ -156,7 +157,7 @@ std::optional<PickLayout> heritageLayout(Runtime& rt, const std::string& code) {
             column("N2051")};
   } else if (code == "G_") {
     cols = {column("G_02"), column("G_12", {key}),
-            column("G_121", {pair("FILTRU", Value::chr("$"))})};
+            column("G_121", {pair(col::FILTRU, Value::chr("$"))})};
   } else if (code == "T_") {
     for (const char* c : {"T_03", "T_04", "T_05", "T_053", "T_050", "T_07X", "T_07Y", "T_08",
                           "T_11", "T_12", "T_13", "T_14", "T_A3", "T_B1"})

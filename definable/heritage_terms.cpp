@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "definable/descriptors.h"
@@ -92,8 +93,8 @@ bool hlp_N8(Runtime& rt, int top, std::optional<int> left, std::optional<int> bo
       slot > 0 ? trimBlanks(coreState(rt).registry[static_cast<std::size_t>(slot - 1)].title) : "";
   const std::string title =
       catalogueTitle + " / " + trimBlanks(get_XFisObj(rt, "N8", kPlural).str());
-  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title, Value::chr("HELP"),
-                             std::move(cols), *t, 2, 4);
+  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title,
+                             Value::chr(col::HELP), std::move(cols), *t, 2, 4);
   ui::Window* bw = w.get();
   tk->setExitKey(bw,
                  ui::Key{key::Enter, kTermsEnterPick, [](ui::Toolkit& k, const ui::KeyCall& kc) {

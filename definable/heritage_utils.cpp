@@ -2,6 +2,7 @@
 // heritage_utils.h).
 #include "definable/heritage_utils.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/locks.h"
@@ -31,7 +32,7 @@ bool putNumber(table::Table& t, int pos, double v) {
 }
 
 bool raiseCounter(table::Table& t) {
-  const int p = t.fieldPos("NB_UPD");
+  const int p = t.fieldPos(col::NB_UPD);
   return !p || t.put(p, Value::num(entity::nextCounter(t.get(p).num()), 3, 0)).ok();
 }
 

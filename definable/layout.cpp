@@ -1,6 +1,7 @@
 // The layout of a definable data file (see layout.h).
 #include "definable/layout.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/schema_definable.h"
@@ -15,8 +16,8 @@ bool liveFieldDefs(Runtime& rt, const std::string& code, std::vector<schema::Fie
   entity::TableScope s(rt, "cmps", 1);
   table::Table* t = s.table();
   if (!t) return false;
-  const int comp = t->fieldPos("COMP"), tip = t->fieldPos("TIP"), lge = t->fieldPos("LGE"),
-            lgz = t->fieldPos("LGZ");
+  const int comp = t->fieldPos(col::COMP), tip = t->fieldPos(col::TIP), lge = t->fieldPos(col::LGE),
+            lgz = t->fieldPos(col::LGZ);
   if (!comp || !tip || !lge || !lgz) return false;
   const std::string prefix = upperAscii(trimBlanks(code));
   out->clear();

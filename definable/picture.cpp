@@ -1,6 +1,7 @@
 // Display pictures of definable-file fields (see picture.h).
 #include "definable/picture.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "definable/descriptors.h"
 #include "entity/record/lookup.h"
@@ -54,7 +55,7 @@ std::string sal_Picture(Runtime& rt, const Value& d, const std::string& mode, in
   const std::string type = dtext(d, dType);
   if ((type == "T" || type == "F") && dtext(d, dRefKind) == "D" && slotOf(rt, "dict") > 0) {
     entity::Found f =
-        entity::lookupAlias(rt, "dict", "RUB", 1, "LUNG", padRight(dtext(d, dRef), 12));
+        entity::lookupAlias(rt, "dict", col::RUB, 1, col::LUNG, padRight(dtext(d, dRef), 12));
     if (f.found && f.name.isNum()) termWidth = static_cast<int>(f.name.num());
   }
   return salPicture(type, dnum(d, dWidth), dnum(d, dDec), mode, width, termWidth);

@@ -3,6 +3,7 @@
 // Layer: definable.
 #include "definable/range_pick.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "definable/definition_row.h"
 #include "definable/descriptors.h"
@@ -42,8 +43,8 @@ Date date(table::Table& t, const char* field) {
 
 // The ranges of the journal valid at the date.
 bool validAt(table::Table& t, const std::string& journal, Date day) {
-  if (trimBlanks(text(t, "SX2B1")) != trimBlanks(journal)) return false;
-  const Date from = date(t, "SX2A1"), to = date(t, "SX2A2");
+  if (trimBlanks(text(t, col::SX2B1)) != trimBlanks(journal)) return false;
+  const Date from = date(t, col::SX2A1), to = date(t, col::SX2A2);
   return !from.empty() && from <= day && (to.empty() || day <= to);
 }
 
@@ -64,11 +65,11 @@ bool searchRange(Runtime& rt, const RangePickContext& c) {
 
 std::vector<ui::FColumn> columns(Runtime& rt, table::Table& t, int width) {
   using entity::BrowseColumn;
-  BrowseColumn kind = entity::columnOf("Tip", "SX2C0");
+  BrowseColumn kind = entity::columnOf("Tip", col::SX2C0);
   kind.helpRun = entity::dictionaryHelp(kKindRubric);
   std::vector<BrowseColumn> c = {
-      kind, entity::columnOf("Ser", "SX2D0"), entity::columnOf("RegSpecial 1", "SX2D1"),
-      entity::columnOf("NrFac1", "SX2E1"), entity::columnOf("NrFac2", "SX2E2")};
+      kind, entity::columnOf("Ser", col::SX2D0), entity::columnOf("RegSpecial 1", col::SX2D1),
+      entity::columnOf("NrFac1", col::SX2E1), entity::columnOf("NrFac2", col::SX2E2)};
   // The explanation takes what is left of the window, 50 at most.
   int used = 0;
   for (const BrowseColumn& b : c) {
@@ -81,7 +82,7 @@ std::vector<ui::FColumn> columns(Runtime& rt, table::Table& t, int width) {
   if (room >= 10)
     c.push_back(
         entity::columnOf("Explicatii" + std::string(static_cast<std::size_t>(room - 10), ' '),
-                         "SX2O", 0, "", false, "@S" + std::to_string(room)));
+                         col::SX2O, 0, "", false, "@S" + std::to_string(room)));
   std::vector<ui::FColumn> out;
   for (const BrowseColumn& b : c) out.push_back(entity::browseColumn(rt, t, b));
   return out;
@@ -165,7 +166,7 @@ bool hlp_Nrrs(Runtime& rt, const RangePickContext& c, bool enter) {
     (void)t->goTop();
 
   auto w = ui::newFileWindow(*tk, "O", 5, std::nullopt, tk->maxRow() - 3, std::nullopt,
-                             std::string(kTitle), Value::chr("HELP"),
+                             std::string(kTitle), Value::chr(col::HELP),
                              columns(rt, *t, tk->maxCol() + 1), *t, 1, 4);
   ui::Window* bw = w.get();
   auto leave = [](bool v) {
@@ -190,7 +191,7 @@ bool hlp_Nrrs(Runtime& rt, const RangePickContext& c, bool enter) {
   const Value ran = tk->popupWindow(w);
   const std::uint32_t chosen = ui::browseInfo(*w).record;
   if (!(ran.isLogical() && ran.logical()) || !chosen || !t->goTo(chosen).ok()) return false;
-  ui::handBack(*tk, rtrimBlanks(text(*t, "SX2D0")), enter && ui::readConfirm());
+  ui::handBack(*tk, rtrimBlanks(text(*t, col::SX2D0)), enter && ui::readConfirm());
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/locks.h"
@@ -123,7 +124,7 @@ class SaveRun {
   }
   bool unchanged() {
     (void)t_.goTo(t_.recNo());
-    const int upd = t_.fieldPos("NB_UPD");
+    const int upd = t_.fieldPos(col::NB_UPD);
     if (t_.eof() || t_.deleted()) return false;
     return !upd || t_.get(upd).num() == rt_.getVar("SAL_NB_UPD").num();
   }

@@ -1,6 +1,7 @@
 // Formula bindings of the definable-file operations (see register_operations.h).
 #include "definable/register_operations.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "definable/descriptors.h"
 #include "definable/file_entry.h"
@@ -32,8 +33,8 @@ Value bldObj(Runtime& rt, Args& a) {
     dropOperationFilter(rt);
     return Value();
   }
-  buildOperationFilter(rt, tfl->get(tfl->fieldPos("FILC")).str(),
-                       tfl->get(tfl->fieldPos("FILV")).str());
+  buildOperationFilter(rt, tfl->get(tfl->fieldPos(col::FILC)).str(),
+                       tfl->get(tfl->fieldPos(col::FILV)).str());
   return Value();
 }
 

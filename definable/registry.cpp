@@ -1,6 +1,7 @@
 // The registry of definable files (see registry.h).
 #include "definable/registry.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
@@ -90,8 +91,8 @@ bool sal_GetNameXFis(Runtime& rt, const std::function<bool(const Value& entry)>&
   table::Table* t = s.table();
   if (!t) return false;
   const std::string appl = upperAscii(trimBlanks(text(rt.getVar("H_APPLCODE"))));
-  const int alias = t->fieldPos("ALIAS"), user = t->fieldPos("USER"),
-            userSg = t->fieldPos("USER_SG"), open = t->fieldPos("OPEN");
+  const int alias = t->fieldPos(col::ALIAS), user = t->fieldPos(col::USER),
+            userSg = t->fieldPos(col::USER_SG), open = t->fieldPos(col::OPEN);
   if (!alias) return false;
   for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
     if (t->deleted()) continue;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/journal_binding.h"
@@ -430,14 +431,14 @@ bool cmps_SalStr(Runtime& rt, const std::string& extra) {
     entity::TableScope s(rt, "cmps");
     table::Table* t = s.table();
     if (!t) return false;
-    const std::string type = t->get(t->fieldPos("TIP")).str();
+    const std::string type = t->get(t->fieldPos(col::TIP)).str();
     table::FieldDesc f;
     f.name = "S" + upperAscii(trimBlanks(extra));
     f.type = type == "N" ? 'N' : type == "D" ? 'D' : type == "M" ? 'M' : 'C';
     f.width = f.type == 'M'   ? 10
               : f.type == 'D' ? 8
-                              : static_cast<int>(t->get(t->fieldPos("LGE")).num());
-    f.dec = f.type == 'N' ? static_cast<int>(t->get(t->fieldPos("LGZ")).num()) : 0;
+                              : static_cast<int>(t->get(t->fieldPos(col::LGE)).num());
+    f.dec = f.type == 'N' ? static_cast<int>(t->get(t->fieldPos(col::LGZ)).num()) : 0;
     r.target.insert(r.target.end() - 1, f);
   }
   return rebuild(rt, r) == RebuildEnd::Done;

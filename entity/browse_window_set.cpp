@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -93,7 +94,7 @@ std::function<void(Runtime&, int, int, int)> letterHelp(std::string title,
     req.row = top;
     req.col = left;
     req.title = title;
-    req.palette = "HELP";
+    req.palette = col::HELP;
     req.entries = entries;
     req.keyHelp = {"Enter      - Selectare optiune"};
     const CoreUiHooks& h = coreUiHooks(rt);
@@ -199,7 +200,7 @@ JournalView::JournalView(table::Table& t, const std::string& prefix, int order)
       text_(t.filterText()),
       order_(t.order()),
       at_(t.eof() ? 0 : t.recNo()) {
-  const int pos = t.fieldPos("NRJUR");
+  const int pos = t.fieldPos(col::NRJUR);
   t.setFilter(
       [&t, pos, prefix] { return pos && t.get(pos).str().compare(0, prefix.size(), prefix) == 0; },
       "NRJUR='" + prefix + "'");

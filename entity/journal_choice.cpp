@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/text.h"
 
@@ -16,7 +17,7 @@ JournalChoice chooseJournal(Runtime& rt, const std::string& family, const std::s
   if (!tjur) return c;
   const std::function<bool()> before = tjur->filter();
   const std::string beforeText = tjur->filterText();
-  const int pos = tjur->fieldPos("NRJUR");
+  const int pos = tjur->fieldPos(col::NRJUR);
   tjur->setFilter(
       [tjur, pos, before, family] {
         return pos && tjur->get(pos).str().compare(0, 2, family) == 0 && (!before || before());
@@ -30,7 +31,7 @@ JournalChoice chooseJournal(Runtime& rt, const std::string& family, const std::s
     c.journal = args[4].isText() && !trimBlanks(args[4].str()).empty();
     const Value& code = c.journal ? args[4] : args[3];
     c.code = padRight(trimBlanks(code.isText() ? code.str() : ""), 5);
-    if (!tjur->eof()) c.name = rtrimBlanks(rundata::text(*tjur, "DENUM"));
+    if (!tjur->eof()) c.name = rtrimBlanks(rundata::text(*tjur, col::DENUM));
   }
   if (before)
     tjur->setFilter(before, beforeText);

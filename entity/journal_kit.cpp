@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -67,9 +68,9 @@ std::optional<double> vatRateOn(Runtime& rt, const std::string& type, Date day) 
   std::optional<double> rate;
   const std::string key = padRight(type, 6);
   for (Status s = icm->seek(Value::chr(key), table::SeekMode::Soft);
-       s.ok() && !icm->eof() && rundata::text(*icm, "ICMPOZ") == key; s = icm->skip(1))
-    if (!icm->deleted() && rundata::date(*icm, "DATA").day <= day.day)
-      rate = rundata::num(*icm, "ICM");
+       s.ok() && !icm->eof() && rundata::text(*icm, col::ICMPOZ) == key; s = icm->skip(1))
+    if (!icm->deleted() && rundata::date(*icm, col::DATA).day <= day.day)
+      rate = rundata::num(*icm, col::ICM);
   (void)icm->setOrder(order);
   if (at) (void)icm->goTo(at);
   return rate;

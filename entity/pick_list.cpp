@@ -3,6 +3,7 @@
 // keyboard (Ctrl-Y, the code, and Enter when asked).
 //
 // Layer: entity. See screens.h.
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "core/textutil.h"
@@ -120,7 +121,7 @@ bool hlpEntity(Runtime& rt, const EntityDef& def, int top, std::optional<int> le
   auto w =
       ui::newFileWindow(tk, "O", top, left, bottom, std::nullopt,
                         def.pickTitleOf ? def.pickTitleOf(rt) : titleOf(rt, def.alias, def.title),
-                        Value::chr("HELP"), std::move(cols), *t, startColumn, 4);
+                        Value::chr(col::HELP), std::move(cols), *t, startColumn, 4);
   ui::Window* bw = w.get();
   tk.setExitKey(
       bw, ui::Key{key::Enter, ui::text::kEnterBrowse, [](ui::Toolkit& k, const ui::KeyCall& c) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/command_hooks.h"
 #include "entity/record/buffer.h"
@@ -40,7 +41,7 @@ std::vector<FormField> formFields(const EntityDef& def, table::Table& t) {
   }
   std::vector<FormField> out;
   for (const table::FieldDesc& f : t.fields()) {
-    if (f.name == "NB_UPD") break;
+    if (f.name == col::NB_UPD) break;
     FormField ff;
     ff.label = f.name + ":";
     ff.field = f.name;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/command_hooks.h"
@@ -38,7 +39,7 @@ std::vector<BrowseColumn> columnsOf(const EntityDef& def, table::Table& t) {
   }
   std::vector<BrowseColumn> cols;
   for (const table::FieldDesc& f : t.fields()) {
-    if (f.name == "NB_UPD") break;
+    if (f.name == col::NB_UPD) break;
     BrowseColumn c;
     c.field = f.name;
     c.heading = f.name;
@@ -235,7 +236,7 @@ bool firmStatus(Runtime& rt, const std::string& code, Date day) {
     TableScope firms(rt, "firm", 1);
     table::Table* f = firms.table();
     if (!f || !f->seek(Value::chr(code), table::SeekMode::Exact).ok() || !f->found()) return false;
-    const int pos = f->fieldPos("COD1");
+    const int pos = f->fieldPos(col::COD1);
     fiscal = pos ? trimBlanks(f->get(pos).str()) : std::string();
   }
   rt.setVar("HCIF_CIF", Value::chr(fiscal));

@@ -3,6 +3,7 @@
 // Layer: entity.
 #include "entity/table_pick.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/command_hooks.h"
 #include "entity/record/run_tables.h"
@@ -55,7 +56,7 @@ bool pickFromTable(Runtime& rt, const EntityDef& def, const TablePick& p) {
     fc.push_back(std::move(f));
   }
   auto w = ui::newFileWindow(*tk, "O", p.top, p.left, p.bottom, std::nullopt, p.title,
-                             Value::chr("HELP"), std::move(fc), t, 1, 4);
+                             Value::chr(col::HELP), std::move(fc), t, 1, 4);
   ui::Window* bw = w.get();
   auto leave = [](bool v) {
     return [v](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(v); };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/journal.h"
@@ -65,10 +66,10 @@ bool DocumentValidation::runJournalled(const Journalled& run) {
 bool stampValidated(table::Table& t, const std::string& finalState, const std::string& etType,
                     const Value& updId) {
   const bool cancel = trimBlanks(finalState).empty() || finalState.find('C') != std::string::npos;
-  bool ok = rundata::put(t, "STARE", Value::chr(cancel ? std::string("   ") : finalState));
-  ok = ok && rundata::put(t, "ET_TIP", Value::chr(cancel ? std::string("  ") : etType));
-  if (finalState.find('C') == std::string::npos) ok = ok && rundata::put(t, "UPD_ID", updId);
-  ok = ok && rundata::put(t, "NB_UPD", Value::num(nextCounter(rundata::num(t, "NB_UPD"))));
+  bool ok = rundata::put(t, col::STARE, Value::chr(cancel ? std::string("   ") : finalState));
+  ok = ok && rundata::put(t, col::ET_TIP, Value::chr(cancel ? std::string("  ") : etType));
+  if (finalState.find('C') == std::string::npos) ok = ok && rundata::put(t, col::UPD_ID, updId);
+  ok = ok && rundata::put(t, col::NB_UPD, Value::num(nextCounter(rundata::num(t, col::NB_UPD))));
   return ok && t.flush().ok();
 }
 
@@ -83,8 +84,8 @@ bool editAllowed(Runtime& rt, const char* alias) {
 
 bool asReadIntoForm(Runtime& rt, table::Table& t, const std::string& prefix) {
   const Value state = rt.getVar(prefix + "STARE"), counter = rt.getVar(prefix + "NB_UPD");
-  return !t.deleted() && !(state.isText() && state.str() != rundata::text(t, "STARE")) &&
-         !(counter.isNum() && counter.num() != rundata::num(t, "NB_UPD"));
+  return !t.deleted() && !(state.isText() && state.str() != rundata::text(t, col::STARE)) &&
+         !(counter.isNum() && counter.num() != rundata::num(t, col::NB_UPD));
 }
 
 std::string documentDayRefusal(const Runtime& rt, Date day, const std::string& archived,

@@ -4,6 +4,7 @@
 #include "invoicing/invoice_browse.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/holidays.h"
 #include "core/interaction.h"
 #include "core/shutdown.h"
@@ -37,22 +38,23 @@ using entity::computedColumn;
 using entity::fieldColumn;
 
 double rest(table::Table& t, double total, double paid) {
-  return restToCollect(total, paid, text(t, "CODL"), text(t, "STARE"));
+  return restToCollect(total, paid, text(t, col::CODL), text(t, col::STARE));
 }
 double leiTotal(table::Table& t) {
-  return roundDecimal(num(t, "VALINC") + num(t, "VALREV"), 2);
+  return roundDecimal(num(t, col::VALINC) + num(t, col::VALREV), 2);
 }
 
 // The partner's locality (firms and persons have one) and its county.
 std::string locality(Runtime& rt, table::Table& t) {
-  const std::string kind = trimBlanks(text(t, "TIPBENEF"));
+  const std::string kind = trimBlanks(text(t, col::TIPBENEF));
   const char* alias = kind == "F" ? "firm" : kind == "P" ? "per" : nullptr;
   if (!alias || !rundata::catalogued(rt, alias)) return "";
   entity::TableScope scope(rt, alias, 1);
   table::Table* p = scope.table();
-  if (!p || !p->seek(Value::chr(text(t, "CODBENEF")), table::SeekMode::Exact).ok() || !p->found())
+  if (!p || !p->seek(Value::chr(text(t, col::CODBENEF)), table::SeekMode::Exact).ok() ||
+      !p->found())
     return "";
-  return text(*p, "LOCALITATE");
+  return text(*p, col::LOCALITATE);
 }
 std::string county(Runtime& rt, table::Table& t) {
   const std::string place = locality(rt, t);
@@ -60,20 +62,21 @@ std::string county(Runtime& rt, table::Table& t) {
   entity::TableScope scope(rt, "loc", 1);
   table::Table* l = scope.table();
   if (!l || !l->seek(Value::chr(place), table::SeekMode::Exact).ok() || !l->found()) return "";
-  return text(*l, "JUD");
+  return text(*l, col::JUD);
 }
 
 // Phase and state of the document's e-transport row of c5 (type + number).
 Value etransport(Runtime& rt, table::Table& t, const char* field) {
-  const std::string out = entity::linkedText(rt, "c5", text(t, "TIP") + text(t, "NRFAC"), field);
+  const std::string out =
+      entity::linkedText(rt, "c5", text(t, col::TIP) + text(t, col::NRFAC), field);
   return Value::chr(padRight(out, 2).substr(0, 2));
 }
 
 // A state column; F1 lists the states, the chosen one's letter typed.
 entity::BrowseColumn state(const std::string& heading, int width, const std::string& filter = "") {
-  entity::BrowseColumn c = entity::cutColumn(heading, "STARE", width);
-  c.helpRun = entity::letterHelp("STARE", {"V - validat final  ", "P - validat proform",
-                                           "  - anulat         ", "X - incomplet      "});
+  entity::BrowseColumn c = entity::cutColumn(heading, col::STARE, width);
+  c.helpRun = entity::letterHelp(col::STARE, {"V - validat final  ", "P - validat proform",
+                                              "  - anulat         ", "X - incomplet      "});
   c.filter = filter;
   return c;
 }
@@ -81,22 +84,22 @@ entity::BrowseColumn state(const std::string& heading, int width, const std::str
 std::vector<entity::BrowseColumn> columns() {
   using namespace icol;
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kJur] = fieldColumn("Jurn.", "NRJUR", 5);
-  c[kType] = fieldColumn("Tip  ", "TIP");
-  c[kModel] = fieldColumn("M", "MODEL");
-  c[kNr] = fieldColumn("Nr.fac", "NRFAC", 1);
-  c[kDate] = fieldColumn("Data    ", "DATAFAC", 2);
-  c[kClient] = entity::partnerColumn("Client   ", "TIPBENEF", "CODBENEF", 3, "!-!!!!!!!");
+  c[kJur] = fieldColumn("Jurn.", col::NRJUR, 5);
+  c[kType] = fieldColumn("Tip  ", col::TIP);
+  c[kModel] = fieldColumn("M", col::MODEL);
+  c[kNr] = fieldColumn("Nr.fac", col::NRFAC, 1);
+  c[kDate] = fieldColumn("Data    ", col::DATAFAC, 2);
+  c[kClient] = entity::partnerColumn("Client   ", col::TIPBENEF, col::CODBENEF, 3, "!-!!!!!!!");
   c[kTotal] = amountColumn("Total fact.", leiTotal);
-  c[kRest] = amountColumn("De incasat",
-                          [](table::Table& t) { return rest(t, leiTotal(t), num(t, "VALPLA")); });
+  c[kRest] = amountColumn(
+      "De incasat", [](table::Table& t) { return rest(t, leiTotal(t), num(t, col::VALPLA)); });
   c[kOverdue] = computedColumn(
       "ZInt",
       [](Runtime& rt, table::Table& t) {
         const Value day = rt.getVar("DATACURENTA");
         return Value::num(
-            static_cast<double>(daysOverdue(day.isDate() ? day.date() : Date{}, date(t, "DSCAD"),
-                                            rest(t, leiTotal(t), num(t, "VALPLA")))),
+            static_cast<double>(daysOverdue(day.isDate() ? day.date() : Date{}, date(t, col::DSCAD),
+                                            rest(t, leiTotal(t), num(t, col::VALPLA)))),
             4, 0);
       },
       "@Z 9999");
@@ -104,38 +107,39 @@ std::vector<entity::BrowseColumn> columns() {
   c[kSt] = state("St.", 3);
   c[kStValid] = state("St.", 3, "V");
   c[kFacSt] = state("FacSt", 5);
-  c[kCurrency] = fieldColumn("Mon", "MONEDA");
-  c[kCurTotal] = amountColumn("Total fact.", [](table::Table& t) { return num(t, "DOLINC"); });
-  c[kCurRest] = amountColumn(
-      "De incasat", [](table::Table& t) { return rest(t, num(t, "DOLINC"), num(t, "DOLPLA")); });
-  c[kVat] = amountColumn("Total TVA", [](table::Table& t) { return num(t, "VALICM"); });
-  c[kVatPending] = amountColumn("TVA neexig", [](table::Table& t) {
-    if (!hasLetter(text(t, "OPTVA"), 'z')) return 0.0;
-    return roundDecimal(num(t, "VALICM") - num(t, "TVAI"), 2);
+  c[kCurrency] = fieldColumn("Mon", col::MONEDA);
+  c[kCurTotal] = amountColumn("Total fact.", [](table::Table& t) { return num(t, col::DOLINC); });
+  c[kCurRest] = amountColumn("De incasat", [](table::Table& t) {
+    return rest(t, num(t, col::DOLINC), num(t, col::DOLPLA));
   });
-  c[kCode] = fieldColumn("Cod  ", "CODL");
-  c[kRef] = fieldColumn("Nr.ref", "NRSEC", 4);
+  c[kVat] = amountColumn("Total TVA", [](table::Table& t) { return num(t, col::VALICM); });
+  c[kVatPending] = amountColumn("TVA neexig", [](table::Table& t) {
+    if (!hasLetter(text(t, col::OPTVA), 'z')) return 0.0;
+    return roundDecimal(num(t, col::VALICM) - num(t, col::TVAI), 2);
+  });
+  c[kCode] = fieldColumn("Cod  ", col::CODL);
+  c[kRef] = fieldColumn("Nr.ref", col::NRSEC, 4);
   c[kLocality] = computedColumn("Localitate ", [](Runtime& rt, table::Table& t) {
     return Value::chr(padRight(locality(rt, t), 11).substr(0, 11));
   });
   c[kCounty] = computedColumn("Jd", [](Runtime& rt, table::Table& t) {
     return Value::chr(padRight(county(rt, t), 2).substr(0, 2));
   });
-  c[kSpecial] = fieldColumn("Regim spec     ", "NRRS", 6);
-  c[kOrder] = fieldColumn("Nr.comanda  ", "NRCMD");
+  c[kSpecial] = fieldColumn("Regim spec     ", col::NRRS, 6);
+  c[kOrder] = fieldColumn("Nr.comanda  ", col::NRCMD);
   c[kOrder].substring = true;
-  c[kOpTva] = fieldColumn("OpTva", "OPTVA");
+  c[kOpTva] = fieldColumn("OpTva", col::OPTVA);
   c[kOpTva].helpRun = entity::dictionaryHelp("Oper.TVA  /E");
-  c[kCentre] = fieldColumn("Centru     ", "CENTDOC");
-  c[kDelegate] = fieldColumn("Deleg", "DELEG");
+  c[kCentre] = fieldColumn("Centru     ", col::CENTDOC);
+  c[kDelegate] = fieldColumn("Deleg", col::DELEG);
   c[kDelegate].optional = true;
-  c[kIdUp] = fieldColumn("Id Incarcare", "ID_INC");
-  c[kIdDown] = fieldColumn("Id Descarcare", "ID_DES");
-  c[kEfType] = fieldColumn("Tip", "EF_TIP");
-  c[kEfState] = fieldColumn("EfSta", "EF_STA");
-  c[kEtMass] = entity::numberColumn("MasaB BRFR", "ETMASA", 10, 2, "9999999.99");
-  c[kEtValue] = amountColumn("Valoare BRFR", [](table::Table& t) { return num(t, "ETVLIV"); });
-  c[kEtType] = fieldColumn("Tip", "ET_TIP");
+  c[kIdUp] = fieldColumn("Id Incarcare", col::ID_INC);
+  c[kIdDown] = fieldColumn("Id Descarcare", col::ID_DES);
+  c[kEfType] = fieldColumn("Tip", col::EF_TIP);
+  c[kEfState] = fieldColumn("EfSta", col::EF_STA);
+  c[kEtMass] = entity::numberColumn("MasaB BRFR", col::ETMASA, 10, 2, "9999999.99");
+  c[kEtValue] = amountColumn("Valoare BRFR", [](table::Table& t) { return num(t, col::ETVLIV); });
+  c[kEtType] = fieldColumn("Tip", col::ET_TIP);
   c[kEtPhase] = computedColumn(
       "Faza", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "SC5B22"); });
   c[kEtState] = computedColumn(
@@ -166,7 +170,7 @@ std::vector<entity::Layout> layouts() {
        {kStValid, kCentre, kDate, kClient, kLocality, kCounty, kTotal, kRest}},
       entity::setNeeding("10. Delegati            ",
                          {kJur, kType, kModel, kNr, kDate, kClient, kTotal, kRest, kDelegate, kSt},
-                         "DELEG"),
+                         col::DELEG),
       {"11. e-Facturi           ",
        {kJur, kType, kModel, kNr, kDate, kClient, kIdUp, kIdDown, kEfType, kEfState}},
       {"12. e-Transport         ",
@@ -197,8 +201,8 @@ std::vector<entity::BrowseKey> keys() {
       {key::F3, "F3         - Consultare stare firma",
        [](Runtime& rt, ui::Window&) {
          table::Table* t = currentInvoice(rt);
-         return t && trimBlanks(text(*t, "TIPBENEF")) == "F" &&
-                entity::firmStatus(rt, text(*t, "CODBENEF"), date(*t, "DATAFAC"));
+         return t && trimBlanks(text(*t, col::TIPBENEF)) == "F" &&
+                entity::firmStatus(rt, text(*t, col::CODBENEF), date(*t, col::DATAFAC));
        }},
   };
 }
@@ -296,7 +300,7 @@ bool afterOpen(Runtime& rt) {
   if (ops) rt.declarePrivate("ATVAI", *ops);
   table::Table* fac = area(rt, "fac");
   if (!fac) return false;
-  if (!fac->fieldPos("TXTLIB")) h_End(rt, 1, std::string(kStructureError));
+  if (!fac->fieldPos(col::TXTLIB)) h_End(rt, 1, std::string(kStructureError));
   (void)callByName(rt, "CENT_HLPKEY", {Value::chr("V"), Value::chr(""), Value::chr("s")});
   if (!x_IniZiSarb(rt)) return false;
   return rundata::keepApplicationJournals(rt);
@@ -324,7 +328,7 @@ bool allInvoices(Runtime& rt, const entity::EntityDef& def, const std::string& o
   entity::journalCaptions(d.menu);
   d.lists.clear();
   // The locality of set 7 only while the order number leaves room.
-  entity::dropWhileWide(*fac, "NRCMD", 12, d.layouts[6].columns, kLocality);
+  entity::dropWhileWide(*fac, col::NRCMD, 12, d.layouts[6].columns, kLocality);
   d.extraMenu = {listMenu(rt)};
   if (d.extraMenu.front().entries.empty()) d.extraMenu.clear();
   if (auto m = packages::importExportMenu(rt, "FAC_", "")) d.extraMenu.push_back(std::move(*m));

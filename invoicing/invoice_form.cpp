@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -49,13 +50,13 @@ TypeFlags flags(Runtime& rt) {
   return typeFlagsOf(str(rt, "FL"));
 }
 std::string journal(Runtime& rt) {
-  return padRight(str(rt, "NRJUR"), 5);
+  return padRight(str(rt, col::NRJUR), 5);
 }
 bool isOpen(Runtime& rt) {
-  return trimBlanks(str(rt, "STARE")).empty();
+  return trimBlanks(str(rt, col::STARE)).empty();
 }
 bool validated(Runtime& rt) {
-  const std::string s = str(rt, "STARE");
+  const std::string s = str(rt, col::STARE);
   return hasLetter(s, 'V') || hasLetter(s, 'P');
 }
 
@@ -69,11 +70,11 @@ bool found(Runtime& rt, const char* fn, const std::string& key) {
 
 // Whether the document in the buffer has rows (facr order 1).
 bool hasRows(Runtime& rt) {
-  if (trimBlanks(str(rt, "NRFAC")).empty()) return false;
+  if (trimBlanks(str(rt, col::NRFAC)).empty()) return false;
   entity::TableScope rows(rt, "facr", 1);
   table::Table* t = rows.table();
   return t &&
-         t->seek(Value::chr(padRight(str(rt, "TIP"), 5) + padRight(str(rt, "NRFAC"), 6)),
+         t->seek(Value::chr(padRight(str(rt, col::TIP), 5) + padRight(str(rt, col::NRFAC), 6)),
                  table::SeekMode::Exact)
              .ok() &&
          t->found();
@@ -81,7 +82,7 @@ bool hasRows(Runtime& rt) {
 
 bool archived(Runtime& rt) {
   const Value a = rt.getVar("DATAARHIVA");
-  const Date d = day(rt, "DATAFAC");
+  const Date d = day(rt, col::DATAFAC);
   return a.isDate() && !a.date().empty() && !d.empty() && d <= a.date();
 }
 
@@ -221,17 +222,18 @@ std::string referenceRule(Runtime& rt, const Value& v) {
     table::Table* t = scope.table();
     if (t && t->seek(Value::chr("MVF  " + number), table::SeekMode::Exact).ok() && t->found() &&
         !t->deleted()) {
-      ok = hasLetter(rundata::text(*t, "STARE"), 'V') && rundata::num(*t, "VALREV") == 0 &&
-           !hasLetter(rundata::text(*t, "OPTVA"), 'z');
-      for (const char* f : {"TIPBENEF", "CODBENEF", "NRCMD", "OPTVA", "MONEDA", "CURS", "FACTVA"})
+      ok = hasLetter(rundata::text(*t, col::STARE), 'V') && rundata::num(*t, col::VALREV) == 0 &&
+           !hasLetter(rundata::text(*t, col::OPTVA), 'z');
+      for (const char* f : {col::TIPBENEF, col::CODBENEF, col::NRCMD, col::OPTVA, col::MONEDA,
+                            col::CURS, col::FACTVA})
         if (t->fieldPos(f)) copied.emplace_back(f, t->get(t->fieldPos(f)));
     }
   }
   if (!ok) return kBadReference;
   for (auto& [f, value] : copied) set(rt, f, value);
-  set(rt, "NRSEC", Value::chr(number));
+  set(rt, col::NRSEC, Value::chr(number));
   // Its rows are what the return's rows are picked from.
-  set(rt, "REF", Value::logical(referenceHasRows(rt)));
+  set(rt, col::REF, Value::logical(referenceHasRows(rt)));
   readPartner(rt);
   return "";
 }
@@ -259,7 +261,7 @@ std::string numberRule(Runtime& rt, const Value& v, const FormMode& m) {
   const std::string number = padRight(v.isText() ? v.str() : "", 6);
   if (trimBlanks(number).empty()) return "Nr. document vid !";
   if (m.op != 'A') return "";
-  std::vector<Value> a{Value::chr(padRight(str(rt, "TIP"), 5) + number), Value(), Value()};
+  std::vector<Value> a{Value::chr(padRight(str(rt, col::TIP), 5) + number), Value(), Value()};
   if (std::optional<Value> r = callWithRefs(rt, "VF_FAC", a); r && r->isLogical() && r->logical())
     return "Document EXISTENT !";
   if (isSalesJournal(journal(rt))) {
@@ -269,7 +271,7 @@ std::string numberRule(Runtime& rt, const Value& v, const FormMode& m) {
       return "Factura EXISTENTA !";
   }
   // The number ranges: a number outside refused or only warned.
-  set(rt, "NRFAC", Value::chr(number));
+  set(rt, col::NRFAC, Value::chr(number));
   bool refuse = false;
   const std::string why = rangeCheck(rt, &refuse);
   if (refuse) return why;
@@ -280,12 +282,12 @@ std::string numberRule(Runtime& rt, const Value& v, const FormMode& m) {
 // REFR_DSCAD: the due date the document's date and the constant
 // "SCADENTA-C" give.
 void refreshDueDate(Runtime& rt) {
-  const Date now = day(rt, "DATAFAC");
+  const Date now = day(rt, col::DATAFAC);
   if (now.empty()) return;
   long days = 0;
   if (std::optional<Value> c = callByName(rt, "COFCT", {Value::chr("SCADENTA-C")}); c && c->isNum())
     days = static_cast<long>(c->num());
-  set(rt, "DSCAD", Value::date(Date{static_cast<std::int32_t>(now.day + days)}));
+  set(rt, col::DSCAD, Value::date(Date{static_cast<std::int32_t>(now.day + days)}));
 }
 
 std::string dateRule(Runtime& rt, const Value& v, const FormMode& m,
@@ -297,25 +299,25 @@ std::string dateRule(Runtime& rt, const Value& v, const FormMode& m,
   if (std::optional<Value> ok = callByName(rt, "VALIDLUNA", {Value::date(now)});
       ok && ok->isLogical() && !ok->logical())
     return entity::kNotInWorkingMonth;
-  set(rt, "DATAFAC", v);
+  set(rt, col::DATAFAC, v);
   allowedOperationsAgain(rt);
-  if (!trimBlanks(str(rt, "MONEDA")).empty())
-    set(rt, "CURS", Value::num(rateAt(rt, str(rt, "MONEDA"), now), 9, 6));
-  if (*before != now || day(rt, "DSCAD").empty()) refreshDueDate(rt);
+  if (!trimBlanks(str(rt, col::MONEDA)).empty())
+    set(rt, col::CURS, Value::num(rateAt(rt, str(rt, col::MONEDA), now), 9, 6));
+  if (*before != now || day(rt, col::DSCAD).empty()) refreshDueDate(rt);
   *before = now;
   return "";
 }
 
 std::string dueRule(Runtime& rt, const Value& v) {
   const Date due = v.isDate() ? v.date() : Date{};
-  const Date doc = day(rt, "DATAFAC");
+  const Date doc = day(rt, col::DATAFAC);
   return !due.empty() && !doc.empty() && due < doc ? "Data scadenta < data document !" : "";
 }
 
 std::string modelRule(Runtime& rt, const Value& v) {
   const std::string model = v.isText() ? v.str() : "";
   if (trimBlanks(model).empty()) return "Cod model absent !";
-  const std::string key = journal(rt) + padRight(str(rt, "TIP"), 5) + padRight(model, 1);
+  const std::string key = journal(rt) + padRight(str(rt, col::TIP), 5) + padRight(model, 1);
   std::optional<Value> r = callByName(rt, "SR_TDOC", {Value::chr(key)});
   return r && !(r->isLogical() && r->logical()) ? "Tip document INEXISTENT !" : "";
 }
@@ -328,7 +330,8 @@ std::string delegateRule(Runtime& rt, const Value& v) {
 // With "=" on add: the free text of the partner's latest document of the
 // same journal and type among its last 5 (fac order 3).
 void copyFreeText(Runtime& rt) {
-  const std::string key = padRight(str(rt, "TIPBENEF"), 1) + "-" + padRight(str(rt, "CODBENEF"), 7);
+  const std::string key =
+      padRight(str(rt, col::TIPBENEF), 1) + "-" + padRight(str(rt, col::CODBENEF), 7);
   entity::TableScope scope(rt, "fac", 3);
   table::Table* t = scope.table();
   if (!t) return;
@@ -342,9 +345,9 @@ void copyFreeText(Runtime& rt) {
     if (!t->orderKey(&k).ok() || k.compare(0, key.size(), key) != 0) break;
     if (t->deleted()) continue;
     ++seen;
-    if (padRight(rundata::text(*t, "NRJUR"), 5) == journal(rt) &&
-        padRight(rundata::text(*t, "TIP"), 5) == padRight(str(rt, "TIP"), 5)) {
-      set(rt, "TXTLIB", Value::chr(rundata::text(*t, "TXTLIB")));
+    if (padRight(rundata::text(*t, col::NRJUR), 5) == journal(rt) &&
+        padRight(rundata::text(*t, col::TIP), 5) == padRight(str(rt, col::TIP), 5)) {
+      set(rt, col::TXTLIB, Value::chr(rundata::text(*t, col::TXTLIB)));
       return;
     }
   }
@@ -353,17 +356,17 @@ void copyFreeText(Runtime& rt) {
 std::string partnerRule(Runtime& rt, const Value& v, const FormMode& m,
                         const std::shared_ptr<std::string>& before) {
   const std::string code = v.isText() ? v.str() : "";
-  if (trimBlanks(code).empty() || !found(rt, "VF_PART", str(rt, "TIPBENEF") + code))
+  if (trimBlanks(code).empty() || !found(rt, "VF_PART", str(rt, col::TIPBENEF) + code))
     return "Client INEXISTENT !";
-  set(rt, "CODBENEF", v);
+  set(rt, col::CODBENEF, v);
   readPartner(rt);
-  if (trimBlanks(str(rt, "TIPBENEF")) == "F") {
+  if (trimBlanks(str(rt, col::TIPBENEF)) == "F") {
     std::vector<Value> a{Value::chr(code), Value()};
     std::optional<Value> ok = callWithRefs(rt, "FIRM_VALCIF", a);
     if (ok && ok->isLogical() && !ok->logical() && a[1].isText() && !a[1].str().empty())
       sayWarning(rt, a[1].str(), 5);
   }
-  const std::string now = str(rt, "TIPBENEF") + code;
+  const std::string now = str(rt, col::TIPBENEF) + code;
   if (now != *before) {
     *before = now;
     allowedOperationsAgain(rt);
@@ -374,17 +377,17 @@ std::string partnerRule(Runtime& rt, const Value& v, const FormMode& m,
 
 std::string vatRule(Runtime& rt, const Value& v) {
   return rundata::vatOperationRefusal(
-      rt, v, {"E", "MV", "XF_LOPTVA", str(rt, "TVAIBENEF"), day(rt, "DATAFAC")});
+      rt, v, {"E", "MV", "XF_LOPTVA", str(rt, col::TVAIBENEF), day(rt, col::DATAFAC)});
 }
 
 std::string currencyRule(Runtime& rt, const Value& v) {
   const std::string currency = v.isText() ? v.str() : "";
   if (trimBlanks(currency).empty()) {
-    set(rt, "CURS", Value::num(0, 9, 6));
+    set(rt, col::CURS, Value::num(0, 9, 6));
     return "";
   }
   if (!found(rt, "VF_DICT", "Moneda      " + currency)) return "Moneda INEXISTENTA !";
-  set(rt, "CURS", Value::num(rateAt(rt, currency, day(rt, "DATAFAC")), 9, 6));
+  set(rt, col::CURS, Value::num(rateAt(rt, currency, day(rt, col::DATAFAC)), 9, 6));
   return "";
 }
 
@@ -403,7 +406,7 @@ std::string centreRule(Runtime& rt, const Value& v) {
 // The fields a change shows again, with the VAT operation while it is open
 // (a locked one is not checked again).
 std::vector<std::string> withVat(Runtime& rt, const FormMode& mode, std::vector<std::string> v) {
-  if (fieldState(rt, "OPTVA", mode) != entity::kLocked) v.push_back("OPTVA");
+  if (fieldState(rt, col::OPTVA, mode) != entity::kLocked) v.push_back(col::OPTVA);
   return v;
 }
 
@@ -414,19 +417,19 @@ void numbersRow(Runtime& rt, const FormMode& mode, std::vector<FormField>& out) 
     auto before = std::make_shared<std::string>(padRight(str(rt, "INTRS"), kSeriesWidth));
     FormField& s = r.add("Nr.regim sp.:", "INTRS", 3, "@!");
     s.valid = [before](Runtime& x, const Value& v) { return seriesRule(x, v, before); };
-    s.refreshes = {"NRRS", "NRFAC"};
+    s.refreshes = {col::NRRS, col::NRFAC};
     s.helpRun = seriesHelp();
-    FormField& n = r.add("-", "NRRS", 12);
+    FormField& n = r.add("-", col::NRRS, 12);
     n.valid = specialRule;
     n.helpRun = seriesHelp();
   };
   auto number = [&] {
-    FormField& n = r.add("Nr.fac:", "NRFAC", 6);
+    FormField& n = r.add("Nr.fac:", col::NRFAC, 6);
     n.valid = [mode](Runtime& x, const Value& v) { return numberRule(x, v, mode); };
     n.helpRun = numberHelp();
   };
   auto order = [&] {
-    FormField& o = r.add("Nr.cmd:", "NRCMD", orderNumberWidth(rt));
+    FormField& o = r.add("Nr.cmd:", col::NRCMD, orderNumberWidth(rt));
     orderNumberField(rt, o);
   };
   if (jur == "MVF  ") {
@@ -434,7 +437,7 @@ void numbersRow(Runtime& rt, const FormMode& mode, std::vector<FormField>& out) 
     number();
     order();
   } else if (jur == "MVR  ") {
-    FormField& ref = r.add("Fac.referita:", "NRSEC", 6);
+    FormField& ref = r.add("Fac.referita:", col::NRSEC, 6);
     ref.valid = referenceRule;
     ref.refreshes = withVat(rt, mode, {"TIPBENEF", "CODBENEF", "CLIENT", "MONEDA", "CURS"});
     series();
@@ -447,29 +450,31 @@ void numbersRow(Runtime& rt, const FormMode& mode, std::vector<FormField>& out) 
 
 void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out, int& row) {
   Row a{out, row++};
-  auto dateBefore = std::make_shared<Date>(day(rt, "DATAFAC"));
-  FormField& d = a.add("Data:", "DATAFAC", kDate);
+  auto dateBefore = std::make_shared<Date>(day(rt, col::DATAFAC));
+  FormField& d = a.add("Data:", col::DATAFAC, kDate);
   d.valid = [mode, dateBefore](Runtime& x, const Value& v) {
     return dateRule(x, v, mode, dateBefore);
   };
-  d.refreshes = withVat(rt, mode, {"DSCAD", "CURS"});
-  FormField& due = a.add(flags(rt).dueCaption() ? "Scadent:" : "Scad.:", "DSCAD", kDate);
+  d.refreshes = withVat(rt, mode, {col::DSCAD, col::CURS});
+  FormField& due = a.add(flags(rt).dueCaption() ? "Scadent:" : "Scad.:", col::DSCAD, kDate);
   due.valid = dueRule;
   due.helpRun = [](Runtime& x, int top, int left, int) {
-    (void)callByName(x, "CALC_SCADENTA",
-                     {Value::chr("F"), Value::date(day(x, "DATAFAC")), Value::date(day(x, "DSCAD")),
-                      Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
+    (void)callByName(
+        x, "CALC_SCADENTA",
+        {Value::chr("F"), Value::date(day(x, col::DATAFAC)), Value::date(day(x, col::DSCAD)),
+         Value::num(std::max(1, top - 12)), Value::num(std::max(0, left - 20))});
   };
-  a.add("Tip:", "TIP", 5);
-  a.add("/", "MODEL", 1).valid = modelRule;
+  a.add("Tip:", col::TIP, 5);
+  a.add("/", col::MODEL, 1).valid = modelRule;
   if (flags(rt).delegate() && rundata::area(rt, "fac") &&
-      rundata::area(rt, "fac")->fieldPos("DELEG"))
-    a.add("Delegat:", "DELEG", 5).valid = delegateRule;
+      rundata::area(rt, "fac")->fieldPos(col::DELEG))
+    a.add("Delegat:", col::DELEG, 5).valid = delegateRule;
 
   Row b{out, row++};
-  b.add("Client:", "TIPBENEF", 1, "!");
-  auto partnerBefore = std::make_shared<std::string>(str(rt, "TIPBENEF") + str(rt, "CODBENEF"));
-  FormField& p = b.add("-", "CODBENEF", 7, "@!");
+  b.add("Client:", col::TIPBENEF, 1, "!");
+  auto partnerBefore =
+      std::make_shared<std::string>(str(rt, col::TIPBENEF) + str(rt, col::CODBENEF));
+  FormField& p = b.add("-", col::CODBENEF, 7, "@!");
   p.valid = [mode, partnerBefore](Runtime& x, const Value& v) {
     return partnerRule(x, v, mode, partnerBefore);
   };
@@ -489,36 +494,36 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
       58);
 
   Row c{out, row++};
-  c.add("RTVAI:", "TVAIBENEF", 1);
-  FormField& op = c.add("Op.TVA:", "OPTVA", 5);
+  c.add("RTVAI:", col::TVAIBENEF, 1);
+  FormField& op = c.add("Op.TVA:", col::OPTVA, 5);
   op.valid = vatRule;
   op.helpRun = [](Runtime& x, int, int, int) {
-    (void)callByName(x, "HLP_OPTVA", {Value::chr("E"), Value::chr(str(x, "OPTVA"))});
+    (void)callByName(x, "HLP_OPTVA", {Value::chr("E"), Value::chr(str(x, col::OPTVA))});
   };
-  c.add("Exigibil:", "DSCADTVA", kDate);
+  c.add("Exigibil:", col::DSCADTVA, kDate);
   c.show(
-      "CONT", [](Runtime& x) { return Value::chr("Cont: " + str(x, "CONT")); }, 17);
+      col::CONT, [](Runtime& x) { return Value::chr("Cont: " + str(x, col::CONT)); }, 17);
 }
 
 void totalsRows(Runtime& rt, std::vector<FormField>& out, int& row) {
   Row a{out, row++};
   if (flags(rt).exportDocument()) {
-    a.add("Total doc.:", "DOLINC", kAmountWidth, "999999999.99");
-    a.add("Moneda:", "MONEDA", 3, "@!").valid = currencyRule;
-    out.back().refreshes = {"CURS"};
-    a.add("Curs sch.:", "CURS", 9, "99.999999");
+    a.add("Total doc.:", col::DOLINC, kAmountWidth, "999999999.99");
+    a.add("Moneda:", col::MONEDA, 3, "@!").valid = currencyRule;
+    out.back().refreshes = {col::CURS};
+    a.add("Curs sch.:", col::CURS, 9, "99.999999");
   } else {
-    a.add("Total document:", "VALINC", kAmountWidth, "999999999.99");
-    a.add(flags(rt).vat() ? "Din care TVA:" : "Din care ICM:", "VALICM", kAmountWidth,
+    a.add("Total document:", col::VALINC, kAmountWidth, "999999999.99");
+    a.add(flags(rt).vat() ? "Din care TVA:" : "Din care ICM:", col::VALICM, kAmountWidth,
           "999999999.99");
   }
-  a.add("Cod:", "CODL", 5);
+  a.add("Cod:", col::CODL, 5);
   Row b{out, row};
   table::Table* fac = rundata::area(rt, "fac");
-  if (flags(rt).collectionsInProgress() && fac && fac->fieldPos("INCCURS"))
-    b.add("Inc. in curs:", "INCCURS", kAmountWidth, "999999999.99");
+  if (flags(rt).collectionsInProgress() && fac && fac->fieldPos(col::INCCURS))
+    b.add("Inc. in curs:", col::INCCURS, kAmountWidth, "999999999.99");
   if (flags(rt).headerCentre()) {
-    FormField& c = b.add("Centru:", "CENTDOC", 11);
+    FormField& c = b.add("Centru:", col::CENTDOC, 11);
     c.valid = centreRule;
     c.note = [](Runtime& x) {
       const Value v = x.getVar("CENTD_DENUM");
@@ -557,12 +562,12 @@ std::vector<FormField> invoiceFields(Runtime& rt, const FormMode& mode) {
 }
 
 void partnerClassWarning(Runtime& rt) {
-  const std::string code = trimBlanks(str(rt, "CODBENEF"));
-  const Date d = day(rt, "DATAFAC");
+  const std::string code = trimBlanks(str(rt, col::CODBENEF));
+  const Date d = day(rt, col::DATAFAC);
   if (code.empty() || d.empty()) return;
   // TIP_PART394(partner, number, date, @name, ... @message): 18 slots.
   std::vector<Value> a(18);
-  a[0] = Value::chr(trimBlanks(str(rt, "TIPBENEF")) + code);
+  a[0] = Value::chr(trimBlanks(str(rt, col::TIPBENEF)) + code);
   a[2] = Value::date(d);
   const std::optional<Value> ok = rundata::callWithRefs(rt, "TIP_PART394", a);
   if (!ok || (ok->isLogical() && ok->logical())) return;
@@ -582,7 +587,7 @@ void registerInvoiceFormChecks(Registry& reg) {
     const Value op = rt.getVar("X_OPER");
     FormMode m;
     m.op = op.isText() && !op.str().empty() ? op.str()[0] : 'E';
-    auto before = std::make_shared<std::string>(str(rt, "TIPBENEF") + str(rt, "CODBENEF"));
+    auto before = std::make_shared<std::string>(str(rt, col::TIPBENEF) + str(rt, col::CODBENEF));
     return told(rt, partnerRule(rt, rt.getVar("FAC_CODBENEF"), m, before));
   });
   reg.addCallable("VFAC_OPTVA", [told](Runtime& rt, Args&) {
@@ -592,17 +597,17 @@ void registerInvoiceFormChecks(Registry& reg) {
   // (the buffer's when none is given) at the document's date.
   reg.addCallable("VAL_TVAI", [told](Runtime& rt, Args& a) {
     const Value op = a[0].isText() ? a[0] : rt.getVar("FAC_OPTVA");
-    return told(rt,
-                rundata::vatOnCollectionRefusal(
-                    rt, op, {"E", "MV", "XF_LOPTVA", str(rt, "TVAIBENEF"), day(rt, "DATAFAC")}));
+    return told(
+        rt, rundata::vatOnCollectionRefusal(
+                rt, op, {"E", "MV", "XF_LOPTVA", str(rt, col::TVAIBENEF), day(rt, col::DATAFAC)}));
   });
   // PTVAI_PART(): the partner's VAT-on-collection status at the document's
   // date into the buffer, and handed back.
   reg.addCallable("PTVAI_PART", [](Runtime& rt, Args&) {
-    const Date d = day(rt, "DATAFAC");
-    const Value status = Value::chr(
-        padRight(rundata::partnerVatStatus(rt, str(rt, "TIPBENEF"), str(rt, "CODBENEF"), d, d), 1));
-    set(rt, "TVAIBENEF", status);
+    const Date d = day(rt, col::DATAFAC);
+    const Value status = Value::chr(padRight(
+        rundata::partnerVatStatus(rt, str(rt, col::TIPBENEF), str(rt, col::CODBENEF), d, d), 1));
+    set(rt, col::TVAIBENEF, status);
     return status;
   });
   // WHENEXT(): the VAT due date ("Exigibil:") is never typed: a final
@@ -645,15 +650,15 @@ void refreshNumbers(Runtime& rt) {
 
 bool dateChangesVat(Runtime& rt, Date from, Date to) {
   if (from.empty() || to.empty() || from == to) return false;
-  const std::string key = padRight(str(rt, "TIP"), 5) + padRight(str(rt, "NRFAC"), 6);
+  const std::string key = padRight(str(rt, col::TIP), 5) + padRight(str(rt, col::NRFAC), 6);
   entity::TableScope rows(rt, "facr", 1);
   table::Table* t = rows.table();
   if (!t || !rt.registry().find("GET_TVAC")) return false;
   for ((void)t->seek(Value::chr(key), table::SeekMode::Soft);
-       !t->eof() && rundata::text(*t, "TIP") + rundata::text(*t, "NRFAC") == key;
+       !t->eof() && rundata::text(*t, col::TIP) + rundata::text(*t, col::NRFAC) == key;
        (void)t->skip(1)) {
     if (t->deleted()) continue;
-    const Value type = Value::chr(rundata::text(*t, "TVAPOZ"));
+    const Value type = Value::chr(rundata::text(*t, col::TVAPOZ));
     auto at = [&](const char* fn, Date d) {
       return callByNameRequired(rt, fn, {Value::date(d), type});
     };

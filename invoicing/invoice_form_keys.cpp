@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -37,10 +38,10 @@ std::pair<int, bool> rubricOf(Runtime& rt, const std::string& rubric) {
   entity::TableScope scope(rt, "dict", 1);
   table::Table* t = scope.table();
   if (!t || !t->seek(Value::chr(rubric), table::SeekMode::Soft).ok() || t->eof() ||
-      rundata::text(*t, "RUB") != rubric)
+      rundata::text(*t, col::RUB) != rubric)
     return {0, false};
-  const int up = t->fieldPos("UPPER");
-  return {static_cast<int>(rundata::num(*t, "LUNG")),
+  const int up = t->fieldPos(col::UPPER);
+  return {static_cast<int>(rundata::num(*t, col::LUNG)),
           up && t->get(up).isLogical() && t->get(up).logical()};
 }
 
@@ -84,7 +85,7 @@ bool f2(Runtime& rt) {
   ui::Get* active = tk ? ui::getActive(*tk) : nullptr;
   if (active && active->name() == "FAC_CODBENEF") {
     // The partner chosen: its unpaid invoices, then its code typed back.
-    const std::string kind = trimBlanks(bufferText(rt, "TIPBENEF"));
+    const std::string kind = trimBlanks(bufferText(rt, col::TIPBENEF));
     Value chosen = ui::nativeBlock(
         [kind](Runtime& r, std::vector<Value>& x) {
           const Value c = ui::argOf(x, 0);
@@ -98,14 +99,14 @@ bool f2(Runtime& rt) {
         {Value::num(5), Value(), Value::num(tk->maxRow() - 3), chosen, Value::chr(kind)});
     return r.has_value();
   }
-  return unpaidOf(rt, trimBlanks(bufferText(rt, "TIPBENEF")), bufferText(rt, "CODBENEF"));
+  return unpaidOf(rt, trimBlanks(bufferText(rt, col::TIPBENEF)), bufferText(rt, col::CODBENEF));
 }
 
 // F3: the firm's status at the document's date.
 bool f3(Runtime& rt) {
-  if (trimBlanks(bufferText(rt, "TIPBENEF")) != "F") return false;
+  if (trimBlanks(bufferText(rt, col::TIPBENEF)) != "F") return false;
   const Value d = rt.getVar("FAC_DATAFAC");
-  return entity::firmStatus(rt, bufferText(rt, "CODBENEF"), d.isDate() ? d.date() : Date{});
+  return entity::firmStatus(rt, bufferText(rt, col::CODBENEF), d.isDate() ? d.date() : Date{});
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ OrderNumber orderNumberOf(int width, int rubricLength, bool rubricUpper) {
 
 int orderNumberWidth(Runtime& rt) {
   table::Table* fac = rundata::area(rt, "fac");
-  const int p = fac ? fac->fieldPos("NRCMD") : 0;
+  const int p = fac ? fac->fieldPos(col::NRCMD) : 0;
   return p ? fac->fields()[static_cast<std::size_t>(p - 1)].width : 12;
 }
 
@@ -167,7 +168,7 @@ std::function<void(Runtime&, int, int, int)> numberHelp() {
       return;
     }
     const int rows = static_cast<int>(numbers.size());
-    const std::string typed = padRight(bufferText(rt, "NRFAC"), 6);
+    const std::string typed = padRight(bufferText(rt, col::NRFAC), 6);
     const auto at = std::find(numbers.begin(), numbers.end(), typed);
     const int current = at != numbers.end() ? static_cast<int>(at - numbers.begin()) + 1 : rows;
     // A frame, the title and its rule around the rows.
@@ -181,7 +182,7 @@ std::function<void(Runtime&, int, int, int)> numberHelp() {
                             : std::string());
     })};
     ui::WindowRef w = ui::newListWindow(*tk, "", top, col, high, std::string(kFreeNumbersTitle),
-                                        Value::chr("HELP"), std::move(columns), rows, current,
+                                        Value::chr(col::HELP), std::move(columns), rows, current,
                                         std::min(current, std::max(high - top - 3, 1)));
     const Value chosen = tk->popupWindow(w);
     const std::optional<int> row = ui::listChoice(*w);
@@ -194,7 +195,7 @@ std::function<void(Runtime&, int, int, int)> partnerHelp() {
   return [](Runtime& rt, int top, int left, int bottom) {
     if (!callByName(rt, "HLP_PART",
                     {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
-                     Value::chr(bufferText(rt, "TIPBENEF")), rt.getVar("FAC_DATAFAC")}))
+                     Value::chr(bufferText(rt, col::TIPBENEF)), rt.getVar("FAC_DATAFAC")}))
       beep(rt);
   };
 }

@@ -4,6 +4,7 @@
 #include "invoicing/invoice_header.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/submemo_port.h"
 #include "entity/record/buffer.h"
@@ -49,20 +50,20 @@ bool seekType(table::Table& tdoc, const std::string& key) {
 // The flag-driven variables of the buffer from the type's facts.
 void applyType(Runtime& rt, const TypeFacts& f) {
   set(rt, "FL", Value::chr(f.flags));
-  set(rt, "FACTVA", Value::logical(f.flags.find('T') != std::string::npos));
+  set(rt, col::FACTVA, Value::logical(f.flags.find('T') != std::string::npos));
   set(rt, "MODRS", Value::logical(f.flags.find('#') != std::string::npos));
   set(rt, "LATXT", Value::num(f.textWidth, 3, 0));
 }
 
 // The profit centre's name under the invoices' centre kind.
 void readCentre(Runtime& rt) {
-  rt.setVar("CENTD_DENUM", centreName(rt, "V", bufferText(rt, "CENTDOC")));
+  rt.setVar("CENTD_DENUM", centreName(rt, "V", bufferText(rt, col::CENTDOC)));
 }
 
 }  // namespace
 
 bool referenceHasRows(Runtime& rt) {
-  const std::string ref = bufferText(rt, "NRSEC");
+  const std::string ref = bufferText(rt, col::NRSEC);
   if (trimBlanks(ref).empty()) return false;
   std::string type;
   {
@@ -71,7 +72,7 @@ bool referenceHasRows(Runtime& rt) {
     if (!t || !t->seek(Value::chr("MVF  " + padRight(ref, 6)), table::SeekMode::Exact).ok() ||
         !t->found())
       return false;
-    type = field(*t, "TIP");
+    type = field(*t, col::TIP);
   }
   entity::TableScope rows(rt, "facr", 1);
   table::Table* r = rows.table();
@@ -85,7 +86,7 @@ std::string bufferText(Runtime& rt, const std::string& name) {
 }
 
 void readPartner(Runtime& rt) {
-  const std::string code = bufferText(rt, "TIPBENEF") + bufferText(rt, "CODBENEF");
+  const std::string code = bufferText(rt, col::TIPBENEF) + bufferText(rt, col::CODBENEF);
   std::vector<Value> out(15);
   out[0] = Value::chr(code);
   out[3] = blanks(11);  // the kind's whole name
@@ -116,28 +117,28 @@ TypeFacts typeFacts(Runtime& rt, const std::string& journal, const std::string& 
   if (!tdoc) return f;
   const std::string head = padRight(journal, 5) + padRight(type, 5);
   if (seekType(*tdoc, head + "A")) {
-    const std::string descr = field(*tdoc, "DESCR");
+    const std::string descr = field(*tdoc, col::DESCR);
     f.flags = subMemoGet(descr, "MACHETA").value_or("");
     f.freeText = subMemoGet(descr, "TXTLIBER").value_or("");
   }
   if (seekType(*tdoc, head + padRight(model, 1))) {
     f.found = true;
-    f.destination = field(*tdoc, "DEST");
-    f.textWidth = textWidthOf(subMemoGet(field(*tdoc, "DESCR"), "PgDescr:").value_or(""));
+    f.destination = field(*tdoc, col::DEST);
+    f.textWidth = textWidthOf(subMemoGet(field(*tdoc, col::DESCR), "PgDescr:").value_or(""));
   }
   return f;
 }
 
 void splitSpecialNumber(Runtime& rt) {
-  const std::string whole = padRight(bufferText(rt, "NRRS"), kSeriesWidth + kSpecialWidth);
+  const std::string whole = padRight(bufferText(rt, col::NRRS), kSeriesWidth + kSpecialWidth);
   set(rt, "INTRS", Value::chr(whole.substr(0, kSeriesWidth)));
-  set(rt, "NRRS", Value::chr(whole.substr(kSeriesWidth, kSpecialWidth)));
+  set(rt, col::NRRS, Value::chr(whole.substr(kSeriesWidth, kSpecialWidth)));
 }
 
 void joinSpecialNumber(Runtime& rt) {
-  set(rt, "NRRS",
+  set(rt, col::NRRS,
       Value::chr(padRight(bufferText(rt, "INTRS"), kSeriesWidth) +
-                 padRight(bufferText(rt, "NRRS"), kSpecialWidth)));
+                 padRight(bufferText(rt, col::NRRS), kSpecialWidth)));
 }
 
 bool writeHeader(Runtime& rt, const entity::EntityDef& def) {
@@ -152,30 +153,30 @@ void initHeader(Runtime& rt) {
   auto& areas = coreState(rt).areas;
   if (table::Table* tdoc = areas.areaOf("tdoc") ? areas.table(areas.areaOf("tdoc")) : nullptr;
       tdoc && !tdoc->eof()) {
-    journal = field(*tdoc, "NRJUR");
-    type = field(*tdoc, "COD");
-    model = field(*tdoc, "MODEL");
+    journal = field(*tdoc, col::NRJUR);
+    type = field(*tdoc, col::COD);
+    model = field(*tdoc, col::MODEL);
   }
   const TypeFacts f = typeFacts(rt, journal, type, model);
-  set(rt, "NRJUR", Value::chr(padRight(journal, 5)));
-  set(rt, "TIP", Value::chr(padRight(type, 5)));
-  set(rt, "MODEL", Value::chr(padRight(model, 1)));
+  set(rt, col::NRJUR, Value::chr(padRight(journal, 5)));
+  set(rt, col::TIP, Value::chr(padRight(type, 5)));
+  set(rt, col::MODEL, Value::chr(padRight(model, 1)));
   applyType(rt, f);
-  set(rt, "TXTLIB", Value::chr(f.freeText));
+  set(rt, col::TXTLIB, Value::chr(f.freeText));
   const std::string dest = trimBlanks(f.destination);
-  set(rt, "TIPBENEF", Value::chr(dest.empty() ? "F" : dest.substr(0, 1)));
+  set(rt, col::TIPBENEF, Value::chr(dest.empty() ? "F" : dest.substr(0, 1)));
   set(rt, "INTRS", blanks(kSeriesWidth));
-  set(rt, "NRRS", blanks(kSpecialWidth));
-  set(rt, "STARE", blanks(3));
+  set(rt, col::NRRS, blanks(kSpecialWidth));
+  set(rt, col::STARE, blanks(3));
   const Value today = rt.getVar("DATACURENTA");
   const Date day = today.isDate() ? today.date() : Date{};
-  set(rt, "DATAFAC", Value::date(day));
+  set(rt, col::DATAFAC, Value::date(day));
   long days = 0;
   if (std::optional<Value> c = callByName(rt, "COFCT", {Value::chr("SCADENTA-C")}); c && c->isNum())
     days = static_cast<long>(c->num());
-  set(rt, "DSCAD",
+  set(rt, col::DSCAD,
       Value::date(day.empty() ? day : Date{static_cast<std::int32_t>(day.day + days)}));
-  set(rt, "REF", Value::logical(false));
+  set(rt, col::REF, Value::logical(false));
   set(rt, "VALRAB", Value::num(0, 12, 2));
   set(rt, "ADDRIND", Value::logical(true));
   for (const char* v :
@@ -186,12 +187,12 @@ void initHeader(Runtime& rt) {
 
 void readHeader(Runtime& rt) {
   splitSpecialNumber(rt);
-  applyType(rt,
-            typeFacts(rt, bufferText(rt, "NRJUR"), bufferText(rt, "TIP"), bufferText(rt, "MODEL")));
+  applyType(rt, typeFacts(rt, bufferText(rt, col::NRJUR), bufferText(rt, col::TIP),
+                          bufferText(rt, col::MODEL)));
   set(rt, "VALRAB",
-      Value::num(roundDecimal(number(rt, "VALVIN") - number(rt, "VALLIV"), 2), 12, 2));
+      Value::num(roundDecimal(number(rt, col::VALVIN) - number(rt, col::VALLIV), 2), 12, 2));
   set(rt, "ADDRIND", Value::logical(false));
-  set(rt, "REF", Value::logical(bufferText(rt, "NRJUR") == "MVR  " && referenceHasRows(rt)));
+  set(rt, col::REF, Value::logical(bufferText(rt, col::NRJUR) == "MVR  " && referenceHasRows(rt)));
   readPartner(rt);
   readCentre(rt);
 }
@@ -201,8 +202,8 @@ entity::EntityRef invoiceDefinition() {
   d->alias = "fac";
   d->title = "Facturi/iesiri";
   d->prefix = "FAC";
-  d->keyField = "NRFAC";
-  d->nameField = "CODBENEF";
+  d->keyField = col::NRFAC;
+  d->nameField = col::CODBENEF;
   d->formTitle = "FACTURA/DOC.IESIRE";
   d->noun = "factura";
   d->bufferVars = {"FAC_INTRS",  "FAC_FL",      "FAC_MODRS",     "FAC_REF",     "FAC_VALRAB",
@@ -219,13 +220,13 @@ entity::EntityRef invoiceDefinition() {
   // The key is the type and the number (order 1).
   d->keyTaken = [](Runtime& rt, table::Table& t, std::uint32_t self) {
     const std::string key =
-        padRight(bufferText(rt, "TIP"), 5) + padRight(bufferText(rt, "NRFAC"), 6);
+        padRight(bufferText(rt, col::TIP), 5) + padRight(bufferText(rt, col::NRFAC), 6);
     const std::uint32_t at = t.eof() ? 0 : t.recNo();
     const int order = t.order();
     (void)t.setOrder(1);
     bool taken = false;
     for ((void)t.seek(Value::chr(key), table::SeekMode::Soft);
-         !t.eof() && field(t, "TIP") + field(t, "NRFAC") == key; (void)t.skip(1))
+         !t.eof() && field(t, col::TIP) + field(t, col::NRFAC) == key; (void)t.skip(1))
       if (t.recNo() != self && !t.deleted()) taken = true;
     (void)t.setOrder(order);
     if (at) (void)t.goTo(at);

@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_line_append.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -64,10 +65,11 @@ bool appendOne(Runtime& rt, table::Table& rows, const std::string& type, const s
         areas.select(caller);
         if (!appended) return false;
         const std::uint32_t mine = rows.recNo();
-        bool ok = put(rows, "TIP", Value::chr(type)) && put(rows, "NRFAC", Value::chr(number));
+        bool ok =
+            put(rows, col::TIP, Value::chr(type)) && put(rows, col::NRFAC, Value::chr(number));
         for (const auto& [f, v] : fields)
-          if (f != "TIP" && f != "NRFAC") ok = ok && put(rows, f, v);
-        ok = ok && put(rows, "NB_UPD", Value::num(0)) && rows.flush().ok();
+          if (f != col::TIP && f != col::NRFAC) ok = ok && put(rows, f, v);
+        ok = ok && put(rows, col::NB_UPD, Value::num(0)) && rows.flush().ok();
         if (!ok) (void)rows.deleteRecord();
         (void)rows.unlockRecord(mine);
         return ok;
@@ -85,18 +87,19 @@ std::vector<AllocLot> lotsOf(Runtime& rt, const std::string& item, const std::st
   const std::string key = padRight(item, 15) + padRight(gest, 4);
   (void)lots->setOrder(3);
   for ((void)lots->seek(Value::chr(key), table::SeekMode::Soft);
-       !lots->eof() && text(*lots, "CODMAT") + text(*lots, "GEST") == key; (void)lots->skip(1)) {
+       !lots->eof() && text(*lots, col::CODMAT) + text(*lots, col::GEST) == key;
+       (void)lots->skip(1)) {
     if (lots->deleted()) continue;
     AllocLot l;
-    l.nrtran = text(*lots, "NRTRAN");
-    l.gestKind = rtrimBlanks(text(*lots, "TIPGEST"));
-    l.stoci = num(*lots, "STOCI");
-    l.iesiri = num(*lots, "IESIRI");
-    l.pini = num(*lots, "PINI");
-    l.pcont = num(*lots, "PCONT");
-    l.pvin = num(*lots, "PVIN");
+    l.nrtran = text(*lots, col::NRTRAN);
+    l.gestKind = rtrimBlanks(text(*lots, col::TIPGEST));
+    l.stoci = num(*lots, col::STOCI);
+    l.iesiri = num(*lots, col::IESIRI);
+    l.pini = num(*lots, col::PINI);
+    l.pcont = num(*lots, col::PCONT);
+    l.pvin = num(*lots, col::PVIN);
     (void)rundata::lookUp(rt, "tran", l.nrtran, [&](table::Table& t) {
-      l.receiptValidated = text(t, "STARE").find('V') != std::string::npos;
+      l.receiptValidated = text(t, col::STARE).find('V') != std::string::npos;
     });
     out.push_back(l);
   }
@@ -118,12 +121,12 @@ std::string appendRows(Runtime& rt, std::optional<double> headerCounter,
     HeldLock header(rt, "fac", kCurrentRecord);
     if (!header.ok()) return "";
     table::Table& h = header.table();
-    if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter)) {
+    if (h.deleted() || (headerCounter && num(h, col::NB_UPD) != *headerCounter)) {
       message = kHeaderChanged;
-    } else if (std::string refusal = rowChangeRefusal(text(h, "STARE"), 'A'); !refusal.empty()) {
+    } else if (std::string refusal = rowChangeRefusal(text(h, col::STARE), 'A'); !refusal.empty()) {
       message = refusal;
     } else {
-      const std::string type = text(h, "TIP"), number = text(h, "NRFAC");
+      const std::string type = text(h, col::TIP), number = text(h, col::NRFAC);
       for (const RowFields& row : rows) {
         if (!appendOne(rt, *facr, type, number, row)) {
           message = rows.size() > 1 ? kAllocationStopped : kOneFailed;
@@ -143,21 +146,21 @@ std::string addRowAllocating(Runtime& rt, std::optional<double> headerCounter, c
   table::Table* fac = area(rt, "fac");
   if (!fac || fac->eof()) return "";
   const std::string flags =
-      flagsWithoutR(rundata::typeFlags(rt, text(*fac, "NRJUR"), text(*fac, "TIP")));
+      flagsWithoutR(rundata::typeFlags(rt, text(*fac, col::NRJUR), text(*fac, col::TIP)));
   const bool referencedReturn =
-      text(*fac, "NRJUR") == "MVR  " && !trimBlanks(text(*fac, "NRSEC")).empty();
+      text(*fac, col::NRJUR) == "MVR  " && !trimBlanks(text(*fac, col::NRSEC)).empty();
   if (flags.find('S') == std::string::npos || referencedReturn)
     return appendRows(rt, headerCounter, {row}, added);
-  const std::string item = textOf(row, "CODMAT"), gest = textOf(row, "GEST");
-  const std::string nrtran = padRight(textOf(row, "NRTRAN"), 6);
+  const std::string item = textOf(row, col::CODMAT), gest = textOf(row, col::GEST);
+  const std::string nrtran = padRight(textOf(row, col::NRTRAN), 6);
   const std::vector<AllocLot> lots = lotsOf(rt, item, gest);
   AllocRequest req;
-  req.quantity = numOf(row, "CANT");
+  req.quantity = numOf(row, col::CANT);
   req.bookModel = priceModel(flags) == PriceModel::Book;
-  req.delivery = numOf(row, "PULIV");
-  req.sale = numOf(row, "PUVIN");
-  req.purchase = numOf(row, "PUINI");
-  req.book = numOf(row, "PUCONT");
+  req.delivery = numOf(row, col::PULIV);
+  req.sale = numOf(row, col::PUVIN);
+  req.purchase = numOf(row, col::PUINI);
+  req.book = numOf(row, col::PUCONT);
   bool found = false;
   for (const AllocLot& l : lots)
     if (l.nrtran == nrtran) req.chosen = l, found = true;
@@ -167,12 +170,12 @@ std::string addRowAllocating(Runtime& rt, std::optional<double> headerCounter, c
   std::vector<RowFields> rows;
   for (const AllocRow& r : a.rows) {
     RowFields f = row;
-    setField(f, "NRTRAN", Value::chr(r.nrtran));
-    setField(f, "CANT", Value::num(r.quantity));
-    setField(f, "PUCONT", Value::num(r.book));
-    setField(f, "PUINI", Value::num(r.purchase));
-    setField(f, "PULIV", Value::num(r.delivery));
-    setField(f, "PUVIN", Value::num(r.sale));
+    setField(f, col::NRTRAN, Value::chr(r.nrtran));
+    setField(f, col::CANT, Value::num(r.quantity));
+    setField(f, col::PUCONT, Value::num(r.book));
+    setField(f, col::PUINI, Value::num(r.purchase));
+    setField(f, col::PULIV, Value::num(r.delivery));
+    setField(f, col::PUVIN, Value::num(r.sale));
     rows.push_back(std::move(f));
   }
   std::string message = appendRows(rt, headerCounter, rows, added);
@@ -188,7 +191,7 @@ void registerInvoiceLineAppend(Registry& reg) {
     for (const table::FieldDesc& d : facr->fields()) {
       const std::string& name = d.name;
       const std::string var = "FACR_" + name;
-      if (name == "NB_UPD" || !rt.hasVar(var)) continue;
+      if (name == col::NB_UPD || !rt.hasVar(var)) continue;
       row.emplace_back(name, rt.getVar(var));
     }
     const Value counter = rt.getVar("FAC_NB_UPD");

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -46,13 +47,14 @@ bool headerOf(table::Table& fac, const std::string& type, const std::string& num
 // The warehouse kind of a row's lot ("" when the lot is missing).
 std::string gestKindOf(Runtime& rt, table::Table& row) {
   std::string kind;
-  (void)rundata::lookUp(rt, "lotm", text(row, "NRTRAN") + text(row, "CODMAT") + text(row, "GEST"),
-                        [&](table::Table& l) { kind = text(l, "TIPGEST"); });
+  (void)rundata::lookUp(rt, "lotm",
+                        text(row, col::NRTRAN) + text(row, col::CODMAT) + text(row, col::GEST),
+                        [&](table::Table& l) { kind = text(l, col::TIPGEST); });
   return kind;
 }
 
 bool deleteLogged(Runtime& rt, table::Table& row) {
-  const std::string key = text(row, "TIP") + text(row, "NRFAC");
+  const std::string key = text(row, col::TIP) + text(row, col::NRFAC);
   return loggedChange(runLog(rt), rundata::logContext(row, "facr", kDeleteTitle, key, 'D'),
                       [&] { return row.deleteRecord().ok() && row.flush().ok(); });
 }
@@ -61,17 +63,17 @@ bool deleteLogged(Runtime& rt, table::Table& row) {
 std::vector<std::uint32_t> groupOf(Runtime& rt, table::Table& rows) {
   const std::uint32_t here = rows.recNo();
   const int order = rows.order();
-  const std::string doc = text(rows, "TIP") + text(rows, "NRFAC");
+  const std::string doc = text(rows, col::TIP) + text(rows, col::NRFAC);
   std::vector<GroupRow> group;
   std::vector<std::uint32_t> recnos;
   std::size_t current = 0;
   (void)rows.setOrder(4);
   for ((void)rows.seek(Value::chr(doc), table::SeekMode::Soft);
-       !rows.eof() && text(rows, "TIP") + text(rows, "NRFAC") == doc; (void)rows.skip(1)) {
+       !rows.eof() && text(rows, col::TIP) + text(rows, col::NRFAC) == doc; (void)rows.skip(1)) {
     if (rows.deleted()) continue;
     if (rows.recNo() == here) current = group.size();
-    group.push_back({text(rows, "TIP"), text(rows, "NRFAC"), text(rows, "CODMAT"),
-                     text(rows, "GEST"), gestKindOf(rt, rows), num(rows, "PUVIN")});
+    group.push_back({text(rows, col::TIP), text(rows, col::NRFAC), text(rows, col::CODMAT),
+                     text(rows, col::GEST), gestKindOf(rt, rows), num(rows, col::PUVIN)});
     recnos.push_back(rows.recNo());
   }
   (void)rows.setOrder(order);
@@ -90,22 +92,23 @@ std::string deleteRows(Runtime& rt, std::optional<double> headerCounter,
   table::Table* fac = area(rt, "fac");
   if (!rows || !fac || rows->eof() || rows->deleted()) return "";
   const std::uint32_t row = rows->recNo();
-  const std::string type = text(*rows, "TIP"), number = text(*rows, "NRFAC");
+  const std::string type = text(*rows, col::TIP), number = text(*rows, col::NRFAC);
   const std::uint32_t facHere = fac->recNo();
   const int facOrder = fac->order();
   std::string message;
   if (!headerOf(*fac, type, number)) {
     message = kHeaderChangedNoDelete;
-  } else if (std::string refusal = rowChangeRefusal(text(*fac, "STARE"), 'D'); !refusal.empty()) {
+  } else if (std::string refusal = rowChangeRefusal(text(*fac, col::STARE), 'D');
+             !refusal.empty()) {
     message = refusal;
   } else {
     HeldLock header(rt, "fac", kCurrentRecord);
     if (!header.ok()) return "";
     table::Table& h = header.table();
-    const std::string flags = rundata::typeFlags(rt, text(h, "NRJUR"), text(h, "TIP"));
-    if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter)) {
+    const std::string flags = rundata::typeFlags(rt, text(h, col::NRJUR), text(h, col::TIP));
+    if (h.deleted() || (headerCounter && num(h, col::NB_UPD) != *headerCounter)) {
       message = kHeaderChangedNoDelete;
-    } else if (std::string refusal = rowChangeRefusal(text(h, "STARE"), 'D'); !refusal.empty()) {
+    } else if (std::string refusal = rowChangeRefusal(text(h, col::STARE), 'D'); !refusal.empty()) {
       message = refusal;
     } else if (flags.find('S') != std::string::npos) {
       (void)rows->goTo(row);
@@ -121,7 +124,7 @@ std::string deleteRows(Runtime& rt, std::optional<double> headerCounter,
       (void)rows->goTo(row);
       HeldLock lock(rt, "facr", kCurrentRecord);
       if (!lock.ok()) return "";
-      if (rows->deleted() || (rowCounter && num(*rows, "NB_UPD") != *rowCounter))
+      if (rows->deleted() || (rowCounter && num(*rows, col::NB_UPD) != *rowCounter))
         message = kRowChanged;
       else if (deleteLogged(rt, *rows))
         *count = 1;
@@ -147,17 +150,18 @@ std::string deleteAllRows(Runtime& rt, std::optional<double> headerCounter, int*
     HeldLock rowsLock(rt, "facr");
     if (!rowsLock.ok()) return "";
     table::Table& h = header.table();
-    const std::string doc = text(h, "TIP") + text(h, "NRFAC");
-    if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter)) {
+    const std::string doc = text(h, col::TIP) + text(h, col::NRFAC);
+    if (h.deleted() || (headerCounter && num(h, col::NB_UPD) != *headerCounter)) {
       message = kHeaderChangedNoDelete;
-    } else if (std::string refusal = rowChangeRefusal(text(h, "STARE"), 'd'); !refusal.empty()) {
+    } else if (std::string refusal = rowChangeRefusal(text(h, col::STARE), 'd'); !refusal.empty()) {
       message = refusal;
     } else {
       std::vector<std::uint32_t> records;
       const int order = rows->order();
       (void)rows->setOrder(1);
       for ((void)rows->seek(Value::chr(doc), table::SeekMode::Soft);
-           !rows->eof() && text(*rows, "TIP") + text(*rows, "NRFAC") == doc; (void)rows->skip(1))
+           !rows->eof() && text(*rows, col::TIP) + text(*rows, col::NRFAC) == doc;
+           (void)rows->skip(1))
         if (!rows->deleted()) records.push_back(rows->recNo());
       (void)rows->setOrder(order);
       if (!records.empty()) {
@@ -200,8 +204,8 @@ void registerInvoiceLineDeletes(Registry& reg) {
       const std::uint32_t here = fac->recNo();
       const int order = fac->order();
       std::string refusal;
-      if (headerOf(*fac, text(*rows, "TIP"), text(*rows, "NRFAC")))
-        refusal = rowChangeRefusal(text(*fac, "STARE"), 'D');
+      if (headerOf(*fac, text(*rows, col::TIP), text(*rows, col::NRFAC)))
+        refusal = rowChangeRefusal(text(*fac, col::STARE), 'D');
       (void)fac->setOrder(order);
       (void)fac->goTo(here);
       if (!refusal.empty()) {
@@ -220,10 +224,10 @@ void registerInvoiceLineDeletes(Registry& reg) {
   reg.addCallable("FACR_DELETEA", [](Runtime& rt, Args&) {
     ui::Toolkit* tk = ui::uiOf(rt);
     if (!tk || !area(rt, "fac")) return Value::num(0);
-    ui::WindowRef q =
-        ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr("ERROR"),
-                       {"Stergeti toate randurile documentului de iesire ?"},
-                       {" Stergere toate ", " Abandon "}, 2);
+    ui::WindowRef q = ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Stergere toate",
+                                     Value::chr(col::ERROR),
+                                     {"Stergeti toate randurile documentului de iesire ?"},
+                                     {" Stergere toate ", " Abandon "}, 2);
     const Value chosen = tk->popupWindow(q);
     if (!chosen.isLogical() || !chosen.logical() || ui::optionsChoice(*q) != 1)
       return Value::num(0);

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
 #include "platform/value/text.h"
@@ -42,7 +43,7 @@ RowPrices fromBuffer(Runtime& rt) {
   (void)rundata::lookUp(
       rt, "lotm",
       varText(rt, "FACR_NRTRAN") + varText(rt, "FACR_CODMAT") + varText(rt, "FACR_GEST"),
-      [&](table::Table& l) { r.lotKind = trimBlanks(rundata::text(l, "TIP")); });
+      [&](table::Table& l) { r.lotKind = trimBlanks(rundata::text(l, col::TIP)); });
   for (const Slot& s : kSlots) {
     const Value v = rt.getVar(s.var);
     r.*(s.member) = v.isNum() ? v.num() : 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
@@ -90,8 +91,8 @@ std::string firstLine40(const std::string& s) {
 }
 
 Date dueDate(Runtime& rt, table::Table& fac) {
-  Date due = date(fac, "DSCAD");
-  const Date day = date(fac, "DATAFAC");
+  Date due = date(fac, col::DSCAD);
+  const Date day = date(fac, col::DATAFAC);
   if (!due.empty() || day.empty()) return due;
   // COFCT(code, x, decimals, @message): silent when the constant is missing.
   std::vector<Value> c = {Value::chr("SCADENTA-C"), Value(), Value(), Value::chr("")};
@@ -102,7 +103,7 @@ Date dueDate(Runtime& rt, table::Table& fac) {
 }
 
 void loadPartner(Runtime& rt, table::Table& fac, bool validating) {
-  const std::string kind = text(fac, "TIPBENEF"), code = text(fac, "CODBENEF");
+  const std::string kind = text(fac, col::TIPBENEF), code = text(fac, col::CODBENEF);
   // VF_PART(code, @name, @counter, @kind, @postal, @locality, @adr1, @adr2,
   //         @county, @bank, @account, @fiscal, @register, @contdb, @contcr)
   std::vector<Value> a(15);
@@ -126,27 +127,27 @@ void loadPartner(Runtime& rt, table::Table& fac, bool validating) {
   rt.setVar("XF_CODFISC", chr(slot(11, 15)));
   rt.setVar("XF_CODRCOC", chr(slot(12, 15)));
   const std::string receivable = slot(13, 11);
-  rt.setVar("XF_CONTCLIENT", chr(validating && found ? receivable : text(fac, "CONT")));
+  rt.setVar("XF_CONTCLIENT", chr(validating && found ? receivable : text(fac, col::CONT)));
   // The county and country of a firm's locality.
   std::string county = "  ", country = "   ", countryName(30, ' ');
   if (found && trimBlanks(kind) == "F") {
     const std::string locality = slot(5, 20);
     (void)lookUp(rt, "loc", locality, [&](table::Table& l) {
-      county = text(l, "JUD");
-      country = text(l, "TARA");
+      county = text(l, col::JUD);
+      country = text(l, col::TARA);
     });
-    (void)lookUp(rt, "tari", country, [&](table::Table& t) { countryName = text(t, "DENUM"); });
+    (void)lookUp(rt, "tari", country, [&](table::Table& t) { countryName = text(t, col::DENUM); });
   }
   rt.setVar("XF_CODJUDC", chr(county));
   rt.setVar("XF_CODTARAC", chr(country));
   rt.setVar("XF_TARAC", chr(countryName));
   const std::string name = a[1].isText() ? a[1].str() : std::string();
   rt.setVar("XF_EXPLICATII",
-            chr(firstLine40(trimBlanks(text(fac, "NRRS")) + " " + trimBlanks(name))));
+            chr(firstLine40(trimBlanks(text(fac, col::NRRS)) + " " + trimBlanks(name))));
 }
 
 void loadFreeText(Runtime& rt, table::Table& fac) {
-  const std::string free = text(fac, "TXTLIB");
+  const std::string free = text(fac, col::TXTLIB);
   for (int i = 1; i <= 9; ++i) {
     std::string line;
     if (std::optional<Value> l = callByName(
@@ -186,37 +187,37 @@ void loadInvoiceHeader(Runtime& rt, table::Table& fac) {
       {"XF_MONEDA", "MONEDA"},   {"XF_IDINC", "ID_INC"},       {"XF_IDDES", "ID_DES"},
       {"XF_EFTIP", "EF_TIP"},    {"XF_EFSTARE", "EF_STA"},     {"XF_ETTIP", "ET_TIP"}};
   for (const auto& t : kTexts) rt.setVar(t.var, chr(text(fac, t.field)));
-  const bool vatDoc = has(fac, "FACTVA") && fac.get(fac.fieldPos("FACTVA")).logical();
+  const bool vatDoc = has(fac, col::FACTVA) && fac.get(fac.fieldPos(col::FACTVA)).logical();
   rt.setVar("XF_FACTVA", Value::logical(vatDoc));
-  rt.setVar("XF_DATAFAC", Value::date(date(fac, "DATAFAC")));
+  rt.setVar("XF_DATAFAC", Value::date(date(fac, col::DATAFAC)));
   rt.setVar("XF_DATASCAD", Value::date(dueDate(rt, fac)));
-  rt.setVar("XF_DELEGAT", chr(has(fac, "DELEG") ? text(fac, "DELEG") : std::string()));
+  rt.setVar("XF_DELEGAT", chr(has(fac, col::DELEG) ? text(fac, col::DELEG) : std::string()));
   loadPartner(rt, fac, validating);
 
-  const double total = num(fac, "VALINC");
+  const double total = num(fac, col::VALINC);
   rt.setVar("XF_TOTFAC", money(total));
   rt.setVar("XF_TOTFACT", money(total));
-  rt.setVar("XF_VALREV", money(num(fac, "VALREV")));
-  rt.setVar("XF_VALREV2", money(num(fac, "VALREV2")));
-  rt.setVar("XF_VALPRV", money(num(fac, "VALPRV2")));
-  const std::string state = text(fac, "STARE");
+  rt.setVar("XF_VALREV", money(num(fac, col::VALREV)));
+  rt.setVar("XF_VALREV2", money(num(fac, col::VALREV2)));
+  rt.setVar("XF_VALPRV", money(num(fac, col::VALPRV2)));
+  const std::string state = text(fac, col::STARE);
   const bool payable =
-      (contains(state, 'V') || contains(state, 'P')) && contains(text(fac, "CODL"), 'F');
+      (contains(state, 'V') || contains(state, 'P')) && contains(text(fac, col::CODL), 'F');
   rt.setVar("XF_TOTDEINC", money(payable ? total : 0));
-  rt.setVar("XF_INCCURS", money(has(fac, "INCCURS") ? num(fac, "INCCURS") : 0));
-  rt.setVar("XF_TOTFACVAL", money(num(fac, "DOLINC")));
-  rt.setVar("XF_TOTVINZ", money(num(fac, "VALVIN")));
-  rt.setVar("XF_TOTLIV", money(num(fac, "VALLIV")));
-  rt.setVar("XF_TOTLIVVAL", money(num(fac, "DOLLIV")));
-  rt.setVar("XF_TOTCONT", money(num(fac, "VALINR")));
-  rt.setVar(vatDoc ? "XF_TOTTVA" : "XF_TOTICM", money(num(fac, "VALICM")));
-  rt.setVar(vatDoc ? "XF_TOTACZ" : "XF_TOTACC", money(num(fac, "VALACC")));
-  rt.setVar("XF_CURSSCH", Value::num(num(fac, "CURS"), 9, 6));
-  rt.setVar("XF_TOTRABAT", money(num(fac, "VALVIN") - num(fac, "VALLIV")));
+  rt.setVar("XF_INCCURS", money(has(fac, col::INCCURS) ? num(fac, col::INCCURS) : 0));
+  rt.setVar("XF_TOTFACVAL", money(num(fac, col::DOLINC)));
+  rt.setVar("XF_TOTVINZ", money(num(fac, col::VALVIN)));
+  rt.setVar("XF_TOTLIV", money(num(fac, col::VALLIV)));
+  rt.setVar("XF_TOTLIVVAL", money(num(fac, col::DOLLIV)));
+  rt.setVar("XF_TOTCONT", money(num(fac, col::VALINR)));
+  rt.setVar(vatDoc ? "XF_TOTTVA" : "XF_TOTICM", money(num(fac, col::VALICM)));
+  rt.setVar(vatDoc ? "XF_TOTACZ" : "XF_TOTACC", money(num(fac, col::VALACC)));
+  rt.setVar("XF_CURSSCH", Value::num(num(fac, col::CURS), 9, 6));
+  rt.setVar("XF_TOTRABAT", money(num(fac, col::VALVIN) - num(fac, col::VALLIV)));
   loadFreeText(rt, fac);
   // The e-transport row of the document in c5.
   std::string uit(16, ' '), phase = "  ", status = "  ";
-  (void)lookUp(rt, "c5", text(fac, "TIP") + text(fac, "NRFAC"), [&](table::Table& c) {
+  (void)lookUp(rt, "c5", text(fac, col::TIP) + text(fac, col::NRFAC), [&](table::Table& c) {
     uit = text(c, "SC5C21");
     phase = text(c, "SC5B22");
     status = text(c, "SC5B23");
@@ -226,25 +227,25 @@ void loadInvoiceHeader(Runtime& rt, table::Table& fac) {
   rt.setVar("XF_ETSTARE", chr(status));
   rt.setVar("XF_EXRISCEF", Value::logical(false));
   rt.setVar("XF_EXRISCET", Value::logical(false));
-  rt.setVar("XF_ETVLIV", money(num(fac, "ETVLIV")));
-  rt.setVar("XF_ETMASA", Value::num(num(fac, "ETMASA"), 16, 6));
+  rt.setVar("XF_ETVLIV", money(num(fac, col::ETVLIV)));
+  rt.setVar("XF_ETMASA", Value::num(num(fac, col::ETMASA), 16, 6));
 }
 
 void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   const bool vatDoc = rt.getVar("XF_FACTVA").isLogical() && rt.getVar("XF_FACTVA").logical();
-  const std::string code = text(facr, "CODMAT"), gest = text(facr, "GEST");
-  const std::string nrtran = text(facr, "NRTRAN");
+  const std::string code = text(facr, col::CODMAT), gest = text(facr, col::GEST);
+  const std::string nrtran = text(facr, col::NRTRAN);
   rt.setVar("XF_CODM", chr(code));
-  rt.setVar("XF_DESCRM", chr(trimBlanks(text(facr, "DESCR"))));
-  for (const char* f : {"OBS1", "OBS2", "OBS3"})
+  rt.setVar("XF_DESCRM", chr(trimBlanks(text(facr, col::DESCR))));
+  for (const char* f : {col::OBS1, col::OBS2, col::OBS3})
     if (has(facr, f)) rt.setVar(std::string("XF_") + f, chr(text(facr, f)));
   rt.setVar("XF_GEST", chr(gest));
   rt.setVar("XF_NRREC", chr(nrtran));
-  rt.setVar("XF_CENT", chr(text(facr, "CENT")));
-  rt.setVar("XF_CENTLOT", chr(text(facr, "CENTLOT")));
-  rt.setVar("XF_CODGR", chr(text(facr, "GRUPA")));
+  rt.setVar("XF_CENT", chr(text(facr, col::CENT)));
+  rt.setVar("XF_CENTLOT", chr(text(facr, col::CENTLOT)));
+  rt.setVar("XF_CODGR", chr(text(facr, col::GRUPA)));
   Date received;
-  (void)lookUp(rt, "tran", nrtran, [&](table::Table& t) { received = date(t, "DATAINT"); });
+  (void)lookUp(rt, "tran", nrtran, [&](table::Table& t) { received = date(t, col::DATAINT); });
   rt.setVar("XF_DATAREC", Value::date(received));
 
   // The lot.
@@ -252,14 +253,14 @@ void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   double pachdol = 0, pach = 0, pinr = 0, pliv = 0, pvin = 0, pcont = 0;
   if (found)
     (void)lookUp(rt, "lotm", nrtran + code + gest, [&](table::Table& l) {
-      tipm = rtrimBlanks(text(l, "TIPGEST"));
-      prov = text(l, "TIP");
-      centStock = text(l, "CENTLOT");
-      contm = text(l, "CONT");
-      method = text(l, "METSTOC");
-      lotCurrency = text(l, "MONEDA");
-      pachdol = num(l, "PACHDOL"), pach = num(l, "PACH"), pinr = num(l, "PINR");
-      pliv = num(l, "PLIV"), pvin = num(l, "PVIN"), pcont = num(l, "PCONT");
+      tipm = rtrimBlanks(text(l, col::TIPGEST));
+      prov = text(l, col::TIP);
+      centStock = text(l, col::CENTLOT);
+      contm = text(l, col::CONT);
+      method = text(l, col::METSTOC);
+      lotCurrency = text(l, col::MONEDA);
+      pachdol = num(l, col::PACHDOL), pach = num(l, col::PACH), pinr = num(l, col::PINR);
+      pliv = num(l, col::PLIV), pvin = num(l, col::PVIN), pcont = num(l, col::PCONT);
     });
   rt.setVar("XF_TIPM", chr(tipm));
   rt.setVar("XF_PROV", chr(prov));
@@ -283,21 +284,22 @@ void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   double massN = 0, massB = 0, duty = 0, icmN = 0, accN = 0;
   if (found)
     (void)lookUp(rt, "nomm", code, [&](table::Table& n) {
-      name = text(n, "DENUM");
-      unit = text(n, "UM");
-      massN = num(n, "MASAN"), massB = num(n, "MASAB");
-      if (area(rt, "u3")) tariff = padRight(text(n, "NC"), 12);
-      cpv = has(n, "CPV") ? text(n, "CPV") : cpv;
-      itemGroup = text(n, "GRUPA");
-      duty = num(n, "VAMA"), icmN = num(n, "ICM"), accN = num(n, "ACC");
+      name = text(n, col::DENUM);
+      unit = text(n, col::UM);
+      massN = num(n, col::MASAN), massB = num(n, col::MASAB);
+      if (area(rt, "u3")) tariff = padRight(text(n, col::NC), 12);
+      cpv = has(n, col::CPV) ? text(n, col::CPV) : cpv;
+      itemGroup = text(n, col::GRUPA);
+      duty = num(n, col::VAMA), icmN = num(n, col::ICM), accN = num(n, col::ACC);
     });
   if (found)
-    (void)lookUp(rt, "um", padRight(unit, 3), [&](table::Table& u) { unitCode = text(u, "CODN"); });
+    (void)lookUp(rt, "um", padRight(unit, 3),
+                 [&](table::Table& u) { unitCode = text(u, col::CODN); });
   std::string groupName(30, ' '), salesAccount(11, ' ');
   if (found)
-    (void)lookUp(rt, "grm", text(facr, "GRUPA"), [&](table::Table& g) {
-      groupName = text(g, "DENUM");
-      salesAccount = text(g, "CONTV");
+    (void)lookUp(rt, "grm", text(facr, col::GRUPA), [&](table::Table& g) {
+      groupName = text(g, col::DENUM);
+      salesAccount = text(g, col::CONTV);
     });
   rt.setVar("XF_DENUMM", chr(name));
   rt.setVar("XF_DENUMGR", chr(groupName));
@@ -324,9 +326,10 @@ void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   rt.setVar("XF_ACCN", Value::num(accN));
 
   // Prices and values.
-  const double q = num(facr, "CANT");
-  const double puini = num(facr, "PUINI"), pucont = num(facr, "PUCONT");
-  const double puliv = num(facr, "PULIV"), pudol = num(facr, "PUDOL"), puvin = num(facr, "PUVIN");
+  const double q = num(facr, col::CANT);
+  const double puini = num(facr, col::PUINI), pucont = num(facr, col::PUCONT);
+  const double puliv = num(facr, col::PULIV), pudol = num(facr, col::PUDOL),
+               puvin = num(facr, col::PUVIN);
   rt.setVar("XF_CANTIT", Value::num(q, 12, 3));
   rt.setVar("XF_PUINIT", money(puini));
   rt.setVar("XF_PUCONT", money(pucont));
@@ -339,9 +342,9 @@ void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   rt.setVar("XF_PUVINZCAT", money(pvin));
   rt.setVar("XF_PUCONTL", money(pcont));
   rt.setVar("XF_ADCOMV", money(h_Div((puvin - puini) * 100, puini, 2)));
-  rt.setVar("XF_TVAN", Value::num(num(facr, "TVAN")));
-  rt.setVar("XF_TIPTVA", chr(text(facr, "TVAPOZ")));
-  const double rate = num(facr, "ICM"), excise = num(facr, "ACC");
+  rt.setVar("XF_TVAN", Value::num(num(facr, col::TVAN)));
+  rt.setVar("XF_TIPTVA", chr(text(facr, col::TVAPOZ)));
+  const double rate = num(facr, col::ICM), excise = num(facr, col::ACC);
   rt.setVar(vatDoc ? "XF_TVA" : "XF_ICM", Value::num(rate));
   rt.setVar(vatDoc ? "XF_ACZ" : "XF_ACC", Value::num(excise));
   const double vinit = r2(q * puini), vliv = r2(q * puliv), vvinz = r2(q * puvin);
@@ -359,8 +362,8 @@ void loadInvoiceRow(Runtime& rt, table::Table& facr, bool found) {
   const double discount = r2(vvinz - vliv);
   rt.setVar("XF_VRABAT", money(discount));
   if (vatDoc) {
-    rt.setVar("XF_VBAZATVA", money(num(facr, "VBAZA")));
-    rt.setVar("XF_VTVA", money(num(facr, "VTVA")));
+    rt.setVar("XF_VBAZATVA", money(num(facr, col::VBAZA)));
+    rt.setVar("XF_VTVA", money(num(facr, col::VTVA)));
     rt.setVar("XF_VACZ", money(h_Div(vliv * excise, 100 + excise)));
   } else {
     rt.setVar("XF_VICM", money(vinit * rate / 100));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/number_text.h"
 #include "core/shutdown.h"
@@ -133,13 +134,13 @@ std::string rangeField(table::Table& x2, const char* name) {
 bool currentRangeSuits(Runtime& rt, const std::string& series) {
   table::Table* x2 = currentRange(rt);
   if (!x2 || x2->deleted()) return false;
-  const std::string journal = rangeField(*x2, "SX2B1");
+  const std::string journal = rangeField(*x2, col::SX2B1);
   if (journal.empty() || journal.compare(0, 2, "MV") != 0 ||
-      bufferText(rt, "NRJUR").compare(0, journal.size(), journal) != 0)
+      bufferText(rt, col::NRJUR).compare(0, journal.size(), journal) != 0)
     return false;
-  if (rtrimBlanks(padRight(rangeField(*x2, "SX2D0"), 3)) != rtrimBlanks(series)) return false;
+  if (rtrimBlanks(padRight(rangeField(*x2, col::SX2D0), 3)) != rtrimBlanks(series)) return false;
   const Date day = bufferDate(rt);
-  const int from = x2->fieldPos("SX2A1"), to = x2->fieldPos("SX2A2");
+  const int from = x2->fieldPos(col::SX2A1), to = x2->fieldPos(col::SX2A2);
   if (!from || !to || day.empty()) return false;
   const Date a = x2->get(from).date(), b = x2->get(to).date();
   return a <= day && (b.empty() || day <= b);
@@ -158,17 +159,17 @@ std::string seriesOfJournalRange(Runtime& rt) {
   table::Table* x2 = tableOf(rt, "x2");
   const Date day = bufferDate(rt);
   if (!x2 || day.empty()) return "";
-  const int from = x2->fieldPos("SX2A1"), to = x2->fieldPos("SX2A2");
+  const int from = x2->fieldPos(col::SX2A1), to = x2->fieldPos(col::SX2A2);
   if (!from || !to) return "";
   std::string found;
   {
     table::KeptPlace keep(*x2);
     for (Status s = x2->goTop(); s.ok() && !x2->eof(); s = x2->skip(1)) {
       if (x2->deleted()) continue;
-      const std::string journal = rangeField(*x2, "SX2B1"), kind = rangeField(*x2, "SX2C0");
-      const std::string series = rangeField(*x2, "SX2D0");
+      const std::string journal = rangeField(*x2, col::SX2B1), kind = rangeField(*x2, col::SX2C0);
+      const std::string series = rangeField(*x2, col::SX2D0);
       if (journal.size() < 2 || journal.compare(0, 2, "MV") != 0 ||
-          bufferText(rt, "NRJUR").compare(0, journal.size(), journal) != 0 || series.empty() ||
+          bufferText(rt, col::NRJUR).compare(0, journal.size(), journal) != 0 || series.empty() ||
           kind == "FA" || kind == "FB")
         continue;
       const Date a = x2->get(from).date(), b = x2->get(to).date();
@@ -186,10 +187,10 @@ bool fullRange(Runtime& rt, std::string* flags) {
   std::vector<Value> args{Value::chr(""),
                           Value::chr("MV"),
                           Value::date(bufferDate(rt)),
-                          Value::chr(bufferText(rt, "TIP")),
+                          Value::chr(bufferText(rt, col::TIP)),
                           Value::chr(rtrimBlanks(bufferText(rt, "INTRS"))),
-                          Value::chr(trimBlanks(bufferText(rt, "NRRS"))),
-                          Value::chr(trimBlanks(bufferText(rt, "NRFAC")))};
+                          Value::chr(trimBlanks(bufferText(rt, col::NRRS))),
+                          Value::chr(trimBlanks(bufferText(rt, col::NRFAC)))};
   const bool ok = isTrue(callRefs(rt, "X2_2SRINT", args));
   if (flags) *flags = args[0].isText() ? args[0].str() : "";
   return ok;
@@ -207,7 +208,7 @@ std::string fiscalReceiptType(Runtime& rt) {
 
 bool ofFiscalReceiptType(Runtime& rt) {
   const std::string bonf = fiscalReceiptType(rt);
-  return !bonf.empty() && padRight(bufferText(rt, "TIP"), 5) == bonf;
+  return !bonf.empty() && padRight(bufferText(rt, col::TIP), 5) == bonf;
 }
 
 // The numbering command this document needs made active; false when it
@@ -215,7 +216,7 @@ bool ofFiscalReceiptType(Runtime& rt) {
 bool activeCommand(Runtime& rt) {
   NumberingRun& r = run(rt);
   const std::string code =
-      isSalesJournal(bufferText(rt, "NRJUR")) && ofFiscalReceiptType(rt) ? "NRD_MB" : "NRD_MV";
+      isSalesJournal(bufferText(rt, col::NRJUR)) && ofFiscalReceiptType(rt) ? "NRD_MB" : "NRD_MV";
   if (r.command == code) return true;
   if (!r.command.empty()) (void)callByName(rt, "GCMD_END");
   r.command.clear();
@@ -237,13 +238,13 @@ bool numberTaken(Runtime& rt, const std::string& number) {
   table::Table* fac = tableOf(rt, "fac");
   if (!fac || trimBlanks(number).empty()) return false;
   const std::string n = padRight(number, kNumberWidth);
-  if (held(*fac, 1, padRight(bufferText(rt, "TIP"), 5) + n)) return true;
-  if (!isSalesJournal(bufferText(rt, "NRJUR"))) return false;
+  if (held(*fac, 1, padRight(bufferText(rt, col::TIP), 5) + n)) return true;
+  if (!isSalesJournal(bufferText(rt, col::NRJUR))) return false;
   return held(*fac, 5, "MVF  " + n) || held(*fac, 5, "MVR  " + n);
 }
 
 void clearTakenNumber(Runtime& rt) {
-  if (numberTaken(rt, bufferText(rt, "NRFAC"))) setText(rt, "NRFAC", "", kNumberWidth);
+  if (numberTaken(rt, bufferText(rt, col::NRFAC))) setText(rt, col::NRFAC, "", kNumberWidth);
 }
 
 // "X2_AF " / "X2_AFA": the user's last word on the numbers of a range.
@@ -259,19 +260,19 @@ void rangeOverride(Runtime& rt, const std::string& kind) {
   if (!code) return;
   Runtime::Frame frame(rt, "X2_AF");
   rt.declarePrivate("X2_INTRS", Value::chr(bufferText(rt, "INTRS")));
-  rt.declarePrivate("X2_NRRS", Value::chr(bufferText(rt, "NRRS")));
-  rt.declarePrivate("X2_NRFAC", Value::chr(bufferText(rt, "NRFAC")));
-  rt.declarePrivate("X2_TDOC", Value::chr(bufferText(rt, "TIP")));
-  rt.declarePrivate("X2_MODEL", Value::chr(bufferText(rt, "MODEL")));
-  rt.declarePrivate("X2_NRJUR", Value::chr(bufferText(rt, "NRJUR")));
+  rt.declarePrivate("X2_NRRS", Value::chr(bufferText(rt, col::NRRS)));
+  rt.declarePrivate("X2_NRFAC", Value::chr(bufferText(rt, col::NRFAC)));
+  rt.declarePrivate("X2_TDOC", Value::chr(bufferText(rt, col::TIP)));
+  rt.declarePrivate("X2_MODEL", Value::chr(bufferText(rt, col::MODEL)));
+  rt.declarePrivate("X2_NRJUR", Value::chr(bufferText(rt, col::NRJUR)));
   (void)callByName(rt, "GCMD_EXEC", {Value::chr(code), Value::chr("")});
   auto back = [&](const char* var, const char* name, std::size_t width) {
     const Value v = rt.getVar(var);
     if (v.isText()) setText(rt, name, v.str(), width);
   };
   back("X2_INTRS", "INTRS", kSeriesWidth);
-  back("X2_NRRS", "NRRS", kSpecialWidth);
-  back("X2_NRFAC", "NRFAC", kNumberWidth);
+  back("X2_NRRS", col::NRRS, kSpecialWidth);
+  back("X2_NRFAC", col::NRFAC, kNumberWidth);
 }
 
 // The form's numbers drawn again, when a form reads them (lRefresh).
@@ -319,7 +320,7 @@ Numbers nextInRange(Runtime& rt, const std::string& series) {
   table::Table* x2 = currentRange(rt);
   table::Table* fac = tableOf(rt, "fac");
   if (!x2 || !fac) return out;
-  const std::string kind = rangeField(*x2, "SX2C0");
+  const std::string kind = rangeField(*x2, col::SX2C0);
   bool reached = false;
   if (kind != "FA" && !trimBlanks(series).empty()) {
     const std::string high = rangeMax(rt, "X2_MAXNRRS");
@@ -327,12 +328,12 @@ Numbers nextInRange(Runtime& rt, const std::string& series) {
     if (!high.empty()) {
       const std::string last = highestUpTo(*fac, 6, s, high, kSpecialWidth, &reached);
       if (!reached)
-        out.special = padRight(nextAfter(last, rangeField(*x2, "SX2D1")), kSpecialWidth);
+        out.special = padRight(nextAfter(last, rangeField(*x2, col::SX2D1)), kSpecialWidth);
     }
   }
   const std::string high = rangeMax(rt, "X2_MAXNRDOC");
   if (high.empty()) return out;
-  const std::string first = rangeField(*x2, "SX2E1");
+  const std::string first = rangeField(*x2, col::SX2E1);
   std::string best;
   for (const char* journal : {"MVF  ", "MVR  "}) {
     const std::string last = highestUpTo(*fac, 5, journal, high, kNumberWidth, &reached);
@@ -350,26 +351,26 @@ void valIntrsg(Runtime& rt, bool refresh, const std::string& series) {
   table::Table* x2 = found ? currentRange(rt) : nullptr;
   table::Table* fac = tableOf(rt, "fac");
   if (!x2 || !fac) {
-    setText(rt, "NRRS", "", kSpecialWidth);
-    setText(rt, "NRFAC", "", kNumberWidth);
+    setText(rt, col::NRRS, "", kSpecialWidth);
+    setText(rt, col::NRFAC, "", kNumberWidth);
   } else {
-    const std::string kind = rangeField(*x2, "SX2C0");
+    const std::string kind = rangeField(*x2, col::SX2C0);
     // Without a series the document has no special-regime number.
     const bool special = !trimBlanks(series).empty() && kind != "FA";
-    const std::string firstSpecial = rangeField(*x2, "SX2D1");
-    const std::string firstNumber = rangeField(*x2, "SX2E1");
+    const std::string firstSpecial = rangeField(*x2, col::SX2D1);
+    const std::string firstNumber = rangeField(*x2, col::SX2E1);
     const bool used =
         special
             ? held(*fac, 6, padRight(series, kSeriesWidth) + padRight(firstSpecial, kSpecialWidth))
             : held(*fac, 5, "MVF  " + padRight(firstNumber, kNumberWidth)) ||
                   held(*fac, 5, "MVR  " + padRight(firstNumber, kNumberWidth));
     if (!used) {
-      setText(rt, "NRRS", special ? firstSpecial : "", kSpecialWidth);
-      setText(rt, "NRFAC", firstNumber, kNumberWidth);
+      setText(rt, col::NRRS, special ? firstSpecial : "", kSpecialWidth);
+      setText(rt, col::NRFAC, firstNumber, kNumberWidth);
     } else {
       const Numbers n = nextInRange(rt, series);
-      setText(rt, "NRRS", n.special, kSpecialWidth);
-      setText(rt, "NRFAC", n.invoice, kNumberWidth);
+      setText(rt, col::NRRS, n.special, kSpecialWidth);
+      setText(rt, col::NRFAC, n.invoice, kNumberWidth);
     }
     rangeOverride(rt, kind);
   }
@@ -394,7 +395,7 @@ void valIntrs(Runtime& rt, bool refresh) {
     else
       special = h_IncNrDoc(last);
   }
-  setText(rt, "NRRS", special, kSpecialWidth);
+  setText(rt, col::NRRS, special, kSpecialWidth);
   rt.setVar("FAC_MODRS", Value::logical(byHand));
   clearTakenNumber(rt);
   if (refresh) refreshForm(rt);
@@ -402,7 +403,7 @@ void valIntrs(Runtime& rt, bool refresh) {
 
 void proposeNumbers(Runtime& rt, std::uint32_t current) {
   if (!numberingOpen(rt)) return;
-  if (!isSalesJournal(bufferText(rt, "NRJUR"))) {
+  if (!isSalesJournal(bufferText(rt, col::NRJUR))) {
     runSection(rt, "NRD_MVI");
     clearTakenNumber(rt);
     return;
@@ -415,19 +416,19 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
   table::Table* fac = tableOf(rt, "fac");
   std::string series;
   bool chosen = false;
-  const std::string type = padRight(bufferText(rt, "TIP"), 5);
+  const std::string type = padRight(bufferText(rt, col::TIP), 5);
   if (fac && current) {
     table::KeptPlace keep(*fac);
-    if (fac->goTo(current).ok() && !fac->deleted() && padRight(field(*fac, "TIP"), 5) == type) {
-      const std::string nrrs = padRight(field(*fac, "NRRS"), kSeriesWidth + kSpecialWidth);
+    if (fac->goTo(current).ok() && !fac->deleted() && padRight(field(*fac, col::TIP), 5) == type) {
+      const std::string nrrs = padRight(field(*fac, col::NRRS), kSeriesWidth + kSpecialWidth);
       series = nrrs.substr(0, kSeriesWidth);
       std::vector<Value> args{Value::chr(""),
                               Value::chr("MV"),
-                              Value::date(fac->get(fac->fieldPos("DATAFAC")).date()),
+                              Value::date(fac->get(fac->fieldPos(col::DATAFAC)).date()),
                               Value::chr(type),
                               Value::chr(rtrimBlanks(series)),
                               Value::chr(trimBlanks(nrrs.substr(kSeriesWidth))),
-                              Value::chr(trimBlanks(field(*fac, "NRFAC")))};
+                              Value::chr(trimBlanks(field(*fac, col::NRFAC)))};
       chosen = isTrue(callRefs(rt, "X2_2SRINT", args)) || seriesRange(rt, series, bufferDate(rt));
     }
   }
@@ -444,7 +445,7 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
     while (!fac->bof() && !fac->eof() && keyStarts(*fac, type) && fac->deleted())
       (void)fac->skip(-1);
     if (!fac->bof() && !fac->eof() && keyStarts(*fac, type)) {
-      series = padRight(field(*fac, "NRRS"), kSeriesWidth).substr(0, kSeriesWidth);
+      series = padRight(field(*fac, col::NRRS), kSeriesWidth).substr(0, kSeriesWidth);
       (void)seriesRange(rt, series, bufferDate(rt));  // positions the range on it
     }
   }
@@ -460,16 +461,16 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
 bool specialNumberExempt(Runtime& rt) {
   if (!numberingMode(rt)) return ofFiscalReceiptType(rt);
   table::Table* x2 = currentRange(rt);
-  return x2 && (rangeField(*x2, "SX2C0") == "FA" || rangeField(*x2, "SX2D1").empty());
+  return x2 && (rangeField(*x2, col::SX2C0) == "FA" || rangeField(*x2, col::SX2D1).empty());
 }
 
 std::string rangeCheck(Runtime& rt, bool* refuse) {
   *refuse = false;
   const std::optional<bool> mode = numberingMode(rt);
-  if (!mode || !isSalesJournal(bufferText(rt, "NRJUR"))) return "";
+  if (!mode || !isSalesJournal(bufferText(rt, col::NRJUR))) return "";
   if (ofFiscalReceiptType(rt)) {
     table::Table* x2 = currentRange(rt);
-    if (!x2 || rangeField(*x2, "SX2C0") != "FA") {
+    if (!x2 || rangeField(*x2, col::SX2C0) != "FA") {
       *refuse = true;
       return "Bon fiscal, Tip plaja trebuie sa fie FA!";
     }
@@ -485,13 +486,13 @@ std::string rangeCheck(Runtime& rt, bool* refuse) {
 
 std::vector<std::string> freeNumbers(Runtime& rt, std::size_t limit) {
   std::vector<std::string> out;
-  if (limit == 0 || !numberingMode(rt) || !isSalesJournal(bufferText(rt, "NRJUR"))) return out;
+  if (limit == 0 || !numberingMode(rt) || !isSalesJournal(bufferText(rt, col::NRJUR))) return out;
   const std::string series = bufferText(rt, "INTRS");
   if (!currentRangeSuits(rt, series) && !seriesRange(rt, series, bufferDate(rt))) return out;
   table::Table* x2 = currentRange(rt);
   table::Table* fac = tableOf(rt, "fac");
   if (!x2 || !fac) return out;
-  const std::string first = padRight(rangeField(*x2, "SX2E1"), kNumberWidth);
+  const std::string first = padRight(rangeField(*x2, col::SX2E1), kNumberWidth);
   const std::string high = padRight(rangeMax(rt, "X2_MAXNRDOC"), kNumberWidth);
   if (trimBlanks(first).empty() || trimBlanks(high).empty() || high < first) return out;
   // The numbers of the range the invoices and the returns hold.

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/buffer.h"
 #include "entity/record/filter_off.h"
 #include "entity/record/run_tables.h"
@@ -60,8 +61,8 @@ struct Kept {
   double progress = 0;
   static Kept of(Runtime& rt) {
     const Value p = rt.getVar("FAC_INCCURS");
-    return {bufferText(rt, "NRCMD"), bufferText(rt, "MODEL"), bufferText(rt, "CENTDOC"),
-            bufferDate(rt, "DSCAD"), p.isNum() ? p.num() : 0};
+    return {bufferText(rt, col::NRCMD), bufferText(rt, col::MODEL), bufferText(rt, col::CENTDOC),
+            bufferDate(rt, col::DSCAD), p.isNum() ? p.num() : 0};
   }
   void keep(Runtime& rt) const {
     rt.setVar("X_NRCMD", Value::chr(order));
@@ -78,19 +79,19 @@ struct Kept {
 void positionType(Runtime& rt) {
   table::Table* tdoc = rundata::area(rt, "tdoc");
   table::Table* fac = rundata::area(rt, "fac");
-  if (!tdoc || (!tdoc->eof() && rundata::text(*tdoc, "NRJUR").rfind("MV", 0) == 0)) return;
+  if (!tdoc || (!tdoc->eof() && rundata::text(*tdoc, col::NRJUR).rfind("MV", 0) == 0)) return;
   if (!fac || fac->eof()) return;
   const int order = tdoc->order();
   (void)tdoc->setOrder(1);
-  (void)tdoc->seek(Value::chr(rundata::text(*fac, "NRJUR") + rundata::text(*fac, "TIP") +
-                              rundata::text(*fac, "MODEL")),
+  (void)tdoc->seek(Value::chr(rundata::text(*fac, col::NRJUR) + rundata::text(*fac, col::TIP) +
+                              rundata::text(*fac, col::MODEL)),
                    table::SeekMode::Soft);
   (void)tdoc->setOrder(order);
 }
 
 // The VAT operation of a new sales invoice.
 void firstOperation(Runtime& rt) {
-  if (padRight(bufferText(rt, "NRJUR"), 5) != "MVF  ") return;
+  if (padRight(bufferText(rt, col::NRJUR), 5) != "MVF  ") return;
   const Value list = rt.getVar("XF_LOPTVA0");
   if (listHas(list, "Iz") || listHas(list, "Ix")) {
     const std::string why = allowedOperations(rt);
@@ -167,7 +168,7 @@ std::uint32_t addInvoice(Runtime& rt, const entity::EntityDef& def) {
       if (run.saved) {
         added = run.record;
         if (t->goTo(added).ok() && entity::readBuffer(rt, def))
-          validationMenu(rt, validationEntries(true, bufferText(rt, "NRJUR"), ""));
+          validationMenu(rt, validationEntries(true, bufferText(rt, col::NRJUR), ""));
       }
     }
   }
@@ -189,9 +190,9 @@ bool editInvoice(Runtime& rt, const entity::EntityDef& def) {
   }
   if (!run.saved) return false;
   if (!t->goTo(run.record).ok() || !entity::readBuffer(rt, def)) return true;
-  const std::string state = bufferText(rt, "STARE");
+  const std::string state = bufferText(rt, col::STARE);
   if (trimBlanks(state).empty() || Kept::of(rt) == before)
-    validationMenu(rt, validationEntries(false, bufferText(rt, "NRJUR"), state));
+    validationMenu(rt, validationEntries(false, bufferText(rt, col::NRJUR), state));
   return true;
 }
 
@@ -203,10 +204,10 @@ bool typeHasCollectionVat(Runtime& rt) {
 std::string allowedOperations(Runtime& rt) {
   if (!typeHasCollectionVat(rt)) return "";
   const Value typeList = rt.getVar("XF_LOPTVA0");
-  const Date day = bufferDate(rt, "DATAFAC");
+  const Date day = bufferDate(rt, col::DATAFAC);
   return rundata::vatOnCollection(
-      rt, {"FAC_", "MV   ", typeList, "XF_LOPTVA", "TVAIBENEF", day, bufferText(rt, "TIPBENEF"),
-           bufferText(rt, "CODBENEF"), day, true});
+      rt, {"FAC_", "MV   ", typeList, "XF_LOPTVA", "TVAIBENEF", day, bufferText(rt, col::TIPBENEF),
+           bufferText(rt, col::CODBENEF), day, true});
 }
 
 void registerInvoiceOperations(Registry& reg) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/params.h"
 #include "core/register_records.h"
@@ -73,7 +74,7 @@ void chooseOperation(Runtime& rt, const std::string& journal) {
   }
   if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("E")});
       first && first->isText())
-    setFac(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
+    setFac(rt, col::OPTVA, Value::chr(padRight(first->str(), 5)));
 }
 
 // tdoc on the type's row (order 1: journal + type + model) of the journal or
@@ -96,18 +97,18 @@ bool positionType(Runtime& rt, const std::string& journal, const std::string& re
 // The header's dates, client and amounts into the buffer.
 std::string headerValues(Runtime& rt, table::Table& fac) {
   std::string why;
-  Value day = pk::packageValue(rt, fac, "DATAFAC", "DOC_DATA", &why);
-  Value due = pk::packageValue(rt, fac, "DSCAD", "DOC_DSCAD", &why);
-  std::string kind = pk::packageCode(rt, fac, "TIPBENEF", "PART_TIP", &why);
-  const std::string client = pk::packageCode(rt, fac, "CODBENEF", "PART_COD", &why);
-  Value order = pk::packageValue(rt, fac, "NRCMD", "DOC_NRCMD", &why);
-  const std::string currency = pk::packageCode(rt, fac, "MONEDA", "DOC_MONEDA", &why);
-  Value rate = pk::packageValue(rt, fac, "CURS", "DOC_CURSSCH", &why);
-  Value total = pk::packageValue(rt, fac, "VALINC", "DOC_VAL", &why);
-  Value vat = pk::packageValue(rt, fac, "TVAI", "DOC_VALTVA", &why);
-  (void)pk::packageValue(rt, fac, "DOLINC", "DOC_VALV", &why);
+  Value day = pk::packageValue(rt, fac, col::DATAFAC, "DOC_DATA", &why);
+  Value due = pk::packageValue(rt, fac, col::DSCAD, "DOC_DSCAD", &why);
+  std::string kind = pk::packageCode(rt, fac, col::TIPBENEF, "PART_TIP", &why);
+  const std::string client = pk::packageCode(rt, fac, col::CODBENEF, "PART_COD", &why);
+  Value order = pk::packageValue(rt, fac, col::NRCMD, "DOC_NRCMD", &why);
+  const std::string currency = pk::packageCode(rt, fac, col::MONEDA, "DOC_MONEDA", &why);
+  Value rate = pk::packageValue(rt, fac, col::CURS, "DOC_CURSSCH", &why);
+  Value total = pk::packageValue(rt, fac, col::VALINC, "DOC_VAL", &why);
+  Value vat = pk::packageValue(rt, fac, col::TVAI, "DOC_VALTVA", &why);
+  (void)pk::packageValue(rt, fac, col::DOLINC, "DOC_VALV", &why);
   if (!why.empty()) return why;
-  if (pk::given(day)) setFac(rt, "DATAFAC", day);
+  if (pk::given(day)) setFac(rt, col::DATAFAC, day);
   const Value start = rt.getVar("FAC_DATAFAC");
   const Date first = start.isDate() ? start.date() : Date{};
   // The document date follows the rule of the add: it lies in the working month.
@@ -120,19 +121,19 @@ std::string headerValues(Runtime& rt, table::Table& fac) {
       d.day += static_cast<std::int32_t>(days->num());
     due = Value::date(d);
   }
-  setFac(rt, "DSCAD", due);
+  setFac(rt, col::DSCAD, due);
   if (isBlank(kind)) kind = "F";
   if (!found(callByName(rt, "VF_PART", {Value::chr(kind + client)})))
     return "Client INEXISTENT: " + kind + "-" + trimBlanks(client);
-  setFac(rt, "TIPBENEF", Value::chr(kind));
-  setFac(rt, "CODBENEF", Value::chr(client));
+  setFac(rt, col::TIPBENEF, Value::chr(kind));
+  setFac(rt, col::CODBENEF, Value::chr(client));
   readPartner(rt);
   (void)allowedOperations(rt);
-  setFac(rt, "NRCMD", order);
-  setFac(rt, "MONEDA", Value::chr(currency));
-  setFac(rt, "CURS", rate);
-  setFac(rt, "VALINC", total);
-  setFac(rt, "TVAI", vat);
+  setFac(rt, col::NRCMD, order);
+  setFac(rt, col::MONEDA, Value::chr(currency));
+  setFac(rt, col::CURS, rate);
+  setFac(rt, col::VALINC, total);
+  setFac(rt, col::TVAI, vat);
   return "";
 }
 
@@ -140,12 +141,12 @@ std::string header(Runtime& rt, RunState& s) {
   table::Table* fac = area(rt, "fac");
   if (!fac) return "Fisierul fac nu este deschis !";
   std::string why;
-  const std::string jrn = pk::packageCode(rt, *fac, "NRJUR", "JRN_COD", &why);
+  const std::string jrn = pk::packageCode(rt, *fac, col::NRJUR, "JRN_COD", &why);
   if (!why.empty()) return why;
   if (!lookUp(rt, "tjur", jrn, [](table::Table&) {}))
     return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
-  const std::string type = pk::packageCode(rt, *fac, "TIP", "DOC_TIP", &why);
-  const std::string model = pk::packageCode(rt, *fac, "MODEL", "DOC_MODEL", &why);
+  const std::string type = pk::packageCode(rt, *fac, col::TIP, "DOC_TIP", &why);
+  const std::string model = pk::packageCode(rt, *fac, col::MODEL, "DOC_MODEL", &why);
   if (!why.empty()) return why;
   const std::string typeKey = jrn + type + model;
   if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(typeKey)}).logical() ||
@@ -153,24 +154,24 @@ std::string header(Runtime& rt, RunState& s) {
     return "Tip document INEXISTENT: " + typeKey;
   // A new document as an add makes it: defaults, number, the type's hooks.
   (void)callByNameRequired(rt, "FAC_INIT");
-  setFac(rt, "NRJUR", Value::chr(jrn));
+  setFac(rt, col::NRJUR, Value::chr(jrn));
   if (!facInitialize(rt)) return "Tip document INEXISTENT: " + typeKey;
   chooseOperation(rt, jrn);
   (void)facLotFilter(rt);
   // The package's number is the document's; the add's proposal serves only
   // a package that carries none.
-  std::string number = bufferText(rt, "NRFAC");
+  std::string number = bufferText(rt, col::NRFAC);
   if (pk::given(pk::readField(rt, "DOC_NR")))
-    number = pk::packageCode(rt, *fac, "NRFAC", "DOC_NR", &why);
+    number = pk::packageCode(rt, *fac, col::NRFAC, "DOC_NR", &why);
   else if (isBlank(number))
     return kNoNumber;
-  Value special = pk::packageValue(rt, *fac, "NRRS", "DOC_NRRS", &why);
+  Value special = pk::packageValue(rt, *fac, col::NRRS, "DOC_NRRS", &why);
   if (!why.empty()) return why;
-  setFac(rt, "NRFAC", Value::chr(padRight(number, 6)));
+  setFac(rt, col::NRFAC, Value::chr(padRight(number, 6)));
   if (pk::given(special)) {
     const std::string whole = padRight(special.str(), kSeriesWidth + kSpecialWidth);
     setFac(rt, "INTRS", Value::chr(whole.substr(0, kSeriesWidth)));
-    setFac(rt, "NRRS", Value::chr(whole.substr(kSeriesWidth, kSpecialWidth)));
+    setFac(rt, col::NRRS, Value::chr(whole.substr(kSeriesWidth, kSpecialWidth)));
   }
   if (std::string refused = headerValues(rt, *fac); !refused.empty()) return refused;
   switch (headerClash(rt, *fac, 0)) {
@@ -180,7 +181,7 @@ std::string header(Runtime& rt, RunState& s) {
       return "Document EXISTENT: " + trimBlanks(jrn) + " " + trimBlanks(number);
     case HeaderClash::Special:
       return "Numar regim special existent: " + trimBlanks(bufferText(rt, "INTRS")) + " " +
-             trimBlanks(bufferText(rt, "NRRS"));
+             trimBlanks(bufferText(rt, col::NRRS));
     case HeaderClash::None:
       break;
   }
@@ -217,12 +218,12 @@ struct Item {
 Item itemOf(Runtime& rt, const std::string& code) {
   Item i;
   i.found = lookUp(rt, "nomm", code, [&](table::Table& n) {
-    i.name = rundata::text(n, "DENUM");
-    i.group = rundata::text(n, "GRUPA");
-    i.vatType = rundata::text(n, "TVAPOZ");
-    i.acz = num(n, "ACZ");
-    i.icm = num(n, "ICM");
-    i.acc = num(n, "ACC");
+    i.name = rundata::text(n, col::DENUM);
+    i.group = rundata::text(n, col::GRUPA);
+    i.vatType = rundata::text(n, col::TVAPOZ);
+    i.acz = num(n, col::ACZ);
+    i.icm = num(n, col::ICM);
+    i.acc = num(n, col::ACC);
   });
   return i;
 }
@@ -275,8 +276,8 @@ struct PackagePrices {
 PackagePrices pricesOf(const RowDocument& d, table::Table& lot, double delivery, double sale,
                        double saleInCurrency, double rate) {
   PackagePrices p;
-  p.book = num(lot, "PCONT");
-  p.initial = num(lot, "PINI");
+  p.book = num(lot, col::PCONT);
+  p.initial = num(lot, col::PINI);
   if (!isBlank(d.currency) && d.rate != 0) {
     if (saleInCurrency != 0) {
       sale = roundDecimal(d.rate * saleInCurrency, 2);
@@ -314,14 +315,14 @@ std::string facrCrRind(Runtime& rt) {
   table::Table* fac = area(rt, "fac");
   if (!rows || !lots || !fac || fac->eof()) return "Fisierul facr nu este deschis !";
   std::string why;
-  const std::string gest = pk::packageCode(rt, *lots, "GEST", "GEST", &why);
-  const std::string code = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
-  const Value qty = pk::packageValue(rt, *rows, "CANT", "CANT", &why);
-  const Value descr = pk::packageValue(rt, *rows, "DESCR", "DESCR", &why);
-  const Value delivery = pk::packageValue(rt, *rows, "PULIV", "PULIV", &why);
-  const Value sale = pk::packageValue(rt, *rows, "PUVIN", "PUVIN", &why);
-  const Value inCurrency = pk::packageValue(rt, *rows, "PUDOL", "PUVINV", &why);
-  const std::string centre = pk::packageCode(rt, *rows, "CENT", "CENT", &why);
+  const std::string gest = pk::packageCode(rt, *lots, col::GEST, col::GEST, &why);
+  const std::string code = pk::packageCode(rt, *lots, col::CODMAT, col::CODMAT, &why);
+  const Value qty = pk::packageValue(rt, *rows, col::CANT, col::CANT, &why);
+  const Value descr = pk::packageValue(rt, *rows, col::DESCR, col::DESCR, &why);
+  const Value delivery = pk::packageValue(rt, *rows, col::PULIV, col::PULIV, &why);
+  const Value sale = pk::packageValue(rt, *rows, col::PUVIN, col::PUVIN, &why);
+  const Value inCurrency = pk::packageValue(rt, *rows, col::PUDOL, "PUVINV", &why);
+  const std::string centre = pk::packageCode(rt, *rows, col::CENT, col::CENT, &why);
   if (!why.empty()) return why;
   if (qty.num() == 0) return "";
   const Item item = itemOf(rt, code);
@@ -348,25 +349,25 @@ std::string facrCrRind(Runtime& rt) {
     if (!lots->goTo(w.rec).ok()) return "Eroare la citire in lotm !";
     const PackagePrices p = pricesOf(d, *lots, delivery.num(), sale.num(), inCurrency.num(), icm);
     const std::vector<std::pair<const char*, Value>> fields = {
-        {"TIP", Value::chr(d.type)},
-        {"NRFAC", Value::chr(d.number)},
-        {"GRUPA", Value::chr(item.group)},
-        {"CODMAT", Value::chr(code)},
-        {"GEST", Value::chr(rundata::text(*lots, "GEST"))},
-        {"NRTRAN", Value::chr(rundata::text(*lots, "NRTRAN"))},
-        {"CENT", Value::chr(centre)},
-        {"DESCR", Value::chr(pk::given(descr) ? descr.str() : item.name)},
-        {"CANT", Value::num(w.quantity)},
-        {"PUCONT", Value::num(p.book)},
-        {"PUINI", Value::num(p.initial)},
-        {"PULIV", Value::num(p.delivery)},
-        {"PUVIN", Value::num(p.sale)},
-        {"PUDOL", Value::num(p.currency)},
-        {"TVAN", Value::num(tvan)},
-        {"ICM", Value::num(icm)},
-        {"TVAPOZ", Value::chr(position)},
-        {"ACC", Value::num(acc)},
-        {"NB_UPD", Value::num(0)}};
+        {col::TIP, Value::chr(d.type)},
+        {col::NRFAC, Value::chr(d.number)},
+        {col::GRUPA, Value::chr(item.group)},
+        {col::CODMAT, Value::chr(code)},
+        {col::GEST, Value::chr(rundata::text(*lots, col::GEST))},
+        {col::NRTRAN, Value::chr(rundata::text(*lots, col::NRTRAN))},
+        {col::CENT, Value::chr(centre)},
+        {col::DESCR, Value::chr(pk::given(descr) ? descr.str() : item.name)},
+        {col::CANT, Value::num(w.quantity)},
+        {col::PUCONT, Value::num(p.book)},
+        {col::PUINI, Value::num(p.initial)},
+        {col::PULIV, Value::num(p.delivery)},
+        {col::PUVIN, Value::num(p.sale)},
+        {col::PUDOL, Value::num(p.currency)},
+        {col::TVAN, Value::num(tvan)},
+        {col::ICM, Value::num(icm)},
+        {col::TVAPOZ, Value::chr(position)},
+        {col::ACC, Value::num(acc)},
+        {col::NB_UPD, Value::num(0)}};
     const std::string document = "factura " + trimBlanks(d.number);
     if (Status st = runJournal(rt).appendRecord(*rows, "facr"); !st.ok())
       return appendRefusedText(st, "facr", document);
@@ -383,8 +384,8 @@ bool findLot(Runtime& rt) {
   table::Table* lots = area(rt, "lotm");
   if (!lots) return false;
   std::string why;
-  const std::string gest = pk::packageCode(rt, *lots, "GEST", "GEST", &why);
-  const std::string code = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
+  const std::string gest = pk::packageCode(rt, *lots, col::GEST, col::GEST, &why);
+  const std::string code = pk::packageCode(rt, *lots, col::CODMAT, col::CODMAT, &why);
   if (!why.empty()) return false;
   bool any = false;
   eachLot(*lots, lotKeyOf(gest, code), [&](table::Table&) {

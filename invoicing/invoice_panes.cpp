@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/shutdown.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
@@ -94,14 +95,14 @@ int freeTextRows(Runtime& rt, int top, int keep) {
 }
 
 bool textEditable(Runtime& rt, char op) {
-  return op == 'A' || !hasLetter(bufferText(rt, "STARE"), 'V');
+  return op == 'A' || !hasLetter(bufferText(rt, col::STARE), 'V');
 }
 
 // The rows window below the others; a new document's first entry adds a row.
 ui::WindowRef rowsPane(Runtime& rt, int top) {
   return entity::rowsPane(rt, "FACR_WFILE", top, kRowRows, [&rt](ui::Toolkit& k, ui::Window&) {
     const Value adding = rt.getVar("FAC_ADDRIND");
-    if (adding.isLogical() && adding.logical() && !trimBlanks(bufferText(rt, "NRFAC")).empty()) {
+    if (adding.isLogical() && adding.logical() && !trimBlanks(bufferText(rt, col::NRFAC)).empty()) {
       k.term().stuff('A');
       rt.setVar("FAC_ADDRIND", Value::logical(false));
     }
@@ -111,13 +112,13 @@ ui::WindowRef rowsPane(Runtime& rt, int top) {
 }  // namespace
 
 bool viewPartner(Runtime& rt) {
-  const std::string kind = trimBlanks(bufferText(rt, "TIPBENEF"));
+  const std::string kind = trimBlanks(bufferText(rt, col::TIPBENEF));
   const char* alias = kind == "F" ? "firm" : kind == "P" ? "per" : nullptr;
   bool shown = false;
   if (alias) {
     entity::TableScope scope(rt, alias, 1);
     table::Table* t = scope.table();
-    if (t && t->seek(Value::chr(bufferText(rt, "CODBENEF")), table::SeekMode::Exact).ok() &&
+    if (t && t->seek(Value::chr(bufferText(rt, col::CODBENEF)), table::SeekMode::Exact).ok() &&
         t->found() && !t->deleted()) {
       // The firm's card checks its status (F3) at the document's date.
       Runtime::Frame frame(rt, "FAC_CUMP");
@@ -135,11 +136,11 @@ bool viewPartner(Runtime& rt) {
 
 bool freeTextShown(Runtime& rt, char op) {
   if (hasLetter(bufferText(rt, "FL"), 'x')) return true;
-  return op != 'A' && !trimBlanks(bufferText(rt, "TXTLIB")).empty();
+  return op != 'A' && !trimBlanks(bufferText(rt, col::TXTLIB)).empty();
 }
 
 int textWidth(Runtime& rt) {
-  return entity::freeTextWidth(rt, "fac", "TXTLIB", kNoTextField);
+  return entity::freeTextWidth(rt, "fac", col::TXTLIB, kNoTextField);
 }
 
 ui::WindowRef freeTextWindow(Runtime& rt, int top) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/station.h"
@@ -52,8 +53,8 @@ int intVar(Runtime& rt, const char* name, int dflt) {
 
 // The type key of the current document: journal, type, model.
 std::string typeKey(table::Table& fac) {
-  return padRight(text(fac, "NRJUR"), 5) + padRight(text(fac, "TIP"), 5) +
-         padRight(text(fac, "MODEL"), 1);
+  return padRight(text(fac, col::NRJUR), 5) + padRight(text(fac, col::TIP), 5) +
+         padRight(text(fac, col::MODEL), 1);
 }
 
 // A table's order and record, given back at the end of the scope.
@@ -78,7 +79,7 @@ std::vector<std::uint32_t> rowsOf(table::Table& facr, const std::string& docKey)
   (void)facr.setOrder(4);
   for (Status s = facr.seek(Value::chr(docKey), table::SeekMode::Soft); s.ok() && !facr.eof();
        s = facr.skip(1)) {
-    if ((text(facr, "TIP") + text(facr, "NRFAC")) != docKey) break;
+    if ((text(facr, col::TIP) + text(facr, col::NRFAC)) != docKey) break;
     if (!facr.deleted()) rows.push_back(facr.recNo());
   }
   return rows;
@@ -115,7 +116,7 @@ std::vector<double> vatRatesOf(Runtime& rt, const std::string& type, const std::
     Position back(*facr);
     for (std::uint32_t r : rowsOf(*facr, docKey)) {
       (void)facr->goTo(r);
-      const double rate = num(*facr, "ICM");
+      const double rate = num(*facr, col::ICM);
       if (std::find(rates.begin(), rates.end(), rate) == rates.end()) rates.push_back(rate);
     }
   }
@@ -147,7 +148,7 @@ std::string renderInvoice(Runtime& rt, bool* ok) {
   rt.setVar("XF_SDCM", Value::chr(""));
   rt.setVar("XF_SFGRUPA", Value::logical(false));
   rt.setVar("XF_SF", Value::logical(false));
-  const std::string docKey = text(*fac, "TIP") + text(*fac, "NRFAC");
+  const std::string docKey = text(*fac, col::TIP) + text(*fac, col::NRFAC);
   std::vector<std::uint32_t> rows;
   std::vector<std::string> groups;
   {
@@ -159,8 +160,8 @@ std::string renderInvoice(Runtime& rt, bool* ok) {
       groups.push_back(groupKey(rt, *facr, 4));
     }
     if (!rows.empty()) (void)facr->goTo(rows.front());
-    rt.setVar("XF_TIPTVA", Value::chr(rows.empty() ? "   " : text(*facr, "TVAPOZ")));
-    rt.setVar("XF_TVA", Value::num(rows.empty() ? 0 : num(*facr, "ICM")));
+    rt.setVar("XF_TIPTVA", Value::chr(rows.empty() ? "   " : text(*facr, col::TVAPOZ)));
+    rt.setVar("XF_TVA", Value::num(rows.empty() ? 0 : num(*facr, col::ICM)));
   }
   loadInvoiceHeader(rt, *fac);
   append("#INCEPUT");
@@ -214,14 +215,14 @@ bool printInvoiceJob(Runtime& rt) {
     keys = Value::array({Value::chr("ECRAN"), Value::num(13)});
   } else {
     spec.flags = destination;
-    spec.code = "F" + trimBlanks(text(*fac, "NRFAC"));
+    spec.code = "F" + trimBlanks(text(*fac, col::NRFAC));
     keys = Value::array({Value::num(13)});
   }
   // The number comes from the data: only the list-code filter's characters
   // reach the list's file name.
   spec.code = output::filterListCode(spec.code);
-  spec.name =
-      "Factura/iesire: " + trimBlanks(text(*fac, "TIP")) + " " + trimBlanks(text(*fac, "NRFAC"));
+  spec.name = "Factura/iesire: " + trimBlanks(text(*fac, col::TIP)) + " " +
+              trimBlanks(text(*fac, col::NRFAC));
   output::PrintJob job = entity::documentPrint(rt, std::move(spec));
   job.rightOdd = intVar(rt, "TDOC_MDRI", 0);
   job.rightEven = intVar(rt, "TDOC_MDRP", 0);
@@ -263,7 +264,7 @@ bool printInvoice(Runtime& rt, const std::string& destination) {
     }
   } restore{rt, areas.current(), *fac, fac->recNo()};
   setInvoiceRunMode(rt, 'M');
-  if (text(*fac, "STARE").find('X') != std::string::npos) {
+  if (text(*fac, col::STARE).find('X') != std::string::npos) {
     rundata::sayError(rt, kIncomplete);
     return true;
   }
@@ -298,8 +299,8 @@ bool lotPackaging(Runtime& rt, std::string* unit, double* factor) {
   return rundata::lookUp(rt, "lotm",
                          varText(rt, "XF_NRREC") + varText(rt, "XF_CODM") + varText(rt, "XF_GEST"),
                          [&](table::Table& l) {
-                           *unit = text(l, "UMAMB");
-                           *factor = num(l, "FCTCV");
+                           *unit = text(l, col::UMAMB);
+                           *factor = num(l, col::FCTCV);
                          });
 }
 
@@ -370,7 +371,7 @@ void registerInvoicePrint(Registry& reg) {
     if (selected(rt, "fac") && fac) {
       loadInvoiceHeader(rt, *fac);
     } else if (selected(rt, "facr") && facr && fac) {
-      const std::string key = text(*facr, "TIP") + text(*facr, "NRFAC");
+      const std::string key = text(*facr, col::TIP) + text(*facr, col::NRFAC);
       (void)fac->setOrder(1);
       if (!fac->seek(Value::chr(key), table::SeekMode::Exact).ok() || !fac->found())
         (void)fac->goBottom(), (void)fac->skip(1);

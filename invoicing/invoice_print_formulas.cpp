@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "entity/record/buffer.h"
@@ -115,20 +116,20 @@ std::optional<double> weightedCost(Runtime& rt, const Value& item, const Value& 
     (void)lotm->setOrder(3);
     for (Status s = lotm->seek(Value::chr(key), table::SeekMode::Soft);
          s.ok() && !lotm->eof() &&
-         (text(*lotm, "CODMAT") + text(*lotm, "GEST") + text(*lotm, "NRTRAN"))
+         (text(*lotm, col::CODMAT) + text(*lotm, col::GEST) + text(*lotm, col::NRTRAN))
                  .compare(0, key.size(), key) == 0;
          s = lotm->skip(1)) {
       if (lotm->deleted()) continue;
-      const std::string receipt = text(*lotm, "NRTRAN");
+      const std::string receipt = text(*lotm, col::NRTRAN);
       if (!tran->seek(Value::chr(receipt), table::SeekMode::Exact).ok() || !tran->found()) {
         rundata::sayError(rt, "Receptie:" + receipt + " absenta !");
         return std::nullopt;
       }
-      if (!isValidated(text(*tran, "STARE")) || !within(date(*tran, "DATAINT"), limits.lots) ||
-          !holds(rt, lotCondition, "lotm"))
+      if (!isValidated(text(*tran, col::STARE)) ||
+          !within(date(*tran, col::DATAINT), limits.lots) || !holds(rt, lotCondition, "lotm"))
         continue;
-      value += num(*lotm, "PCONT") * num(*lotm, "STOCI");
-      quantity += num(*lotm, "STOCI");
+      value += num(*lotm, col::PCONT) * num(*lotm, col::STOCI);
+      quantity += num(*lotm, col::STOCI);
     }
   }
   if (fac && facr && !limits.noExits) {
@@ -136,20 +137,20 @@ std::optional<double> weightedCost(Runtime& rt, const Value& item, const Value& 
     (void)facr->setOrder(2);
     for (Status s = facr->seek(Value::chr(key), table::SeekMode::Soft);
          s.ok() && !facr->eof() &&
-         (text(*facr, "CODMAT") + text(*facr, "GEST") + text(*facr, "NRTRAN"))
+         (text(*facr, col::CODMAT) + text(*facr, col::GEST) + text(*facr, col::NRTRAN))
                  .compare(0, key.size(), key) == 0;
          s = facr->skip(1)) {
       if (facr->deleted()) continue;
-      const std::string document = text(*facr, "TIP") + text(*facr, "NRFAC");
+      const std::string document = text(*facr, col::TIP) + text(*facr, col::NRFAC);
       if (!fac->seek(Value::chr(document), table::SeekMode::Exact).ok() || !fac->found()) {
         rundata::sayError(rt, "Doc.iesire:" + document + " absent !");
         return std::nullopt;
       }
-      if (!isValidated(text(*fac, "STARE")) || !within(date(*fac, "DATAFAC"), limits.exits) ||
+      if (!isValidated(text(*fac, col::STARE)) || !within(date(*fac, col::DATAFAC), limits.exits) ||
           !holds(rt, exitCondition, "facr"))
         continue;
-      value -= num(*facr, "PUCONT") * num(*facr, "CANT");
-      quantity -= num(*facr, "CANT");
+      value -= num(*facr, col::PUCONT) * num(*facr, col::CANT);
+      quantity -= num(*facr, col::CANT);
     }
   }
   const double cost = h_Div(value, quantity);
@@ -184,23 +185,26 @@ std::optional<PartnerDebt> partnerDebt(Runtime& rt, const std::string& kind,
       s = fac->goBottom();
     else if (s.ok())
       s = fac->skip(-1);
-    const bool hasIncCurs = fac->fieldPos("INCCURS") >= 0;
+    const bool hasIncCurs = fac->fieldPos(col::INCCURS) >= 0;
     long paidRun = 0;
     for (; s.ok() && !fac->bof() && !fac->eof() &&
-           (text(*fac, "TIPBENEF") + "-" + text(*fac, "CODBENEF")) == prefix;
+           (text(*fac, col::TIPBENEF) + "-" + text(*fac, col::CODBENEF)) == prefix;
          s = fac->skip(-1)) {
-      const std::string state = text(*fac, "STARE");
-      if (fac->deleted() || text(*fac, "NRJUR") != "MVF  " ||
-          (!hasLetter(state, 'V') && !hasLetter(state, 'P')) || !hasLetter(text(*fac, "CODL"), 'F'))
+      const std::string state = text(*fac, col::STARE);
+      if (fac->deleted() || text(*fac, col::NRJUR) != "MVF  " ||
+          (!hasLetter(state, 'V') && !hasLetter(state, 'P')) ||
+          !hasLetter(text(*fac, col::CODL), 'F'))
         continue;
-      const double open = r2(num(*fac, "VALINC") + num(*fac, "VALREV") - num(*fac, "VALPLA"));
+      const double open =
+          r2(num(*fac, col::VALINC) + num(*fac, col::VALREV) - num(*fac, col::VALPLA));
       if (open == 0) {
         if (limit > 0 && ++paidRun >= limit) break;
         continue;
       }
       paidRun = 0;
-      OpenInvoice inv{text(*fac, "NRFAC"), date(*fac, "DATAFAC"), date(*fac, "DSCAD"), open, 0};
-      if (hasIncCurs) inv.inProgress = num(*fac, "INCCURS");
+      OpenInvoice inv{text(*fac, col::NRFAC), date(*fac, col::DATAFAC), date(*fac, col::DSCAD),
+                      open, 0};
+      if (hasIncCurs) inv.inProgress = num(*fac, col::INCCURS);
       debt.open = r2(debt.open + open);
       debt.inProgress = r2(debt.inProgress + inv.inProgress);
       if (!inv.due.empty() && inv.due.day < at.day) {
@@ -305,9 +309,9 @@ void registerInvoiceFormulas(Registry& reg) {
     if (partner.empty()) {
       table::Table* fac = area(rt, "fac");
       if (fac && !fac->eof()) {
-        kind = text(*fac, "TIPBENEF");
-        code = text(*fac, "CODBENEF");
-        day = date(*fac, "DATAFAC");
+        kind = text(*fac, col::TIPBENEF);
+        code = text(*fac, col::CODBENEF);
+        day = date(*fac, col::DATAFAC);
       }
     } else {
       kind = partner.substr(0, 1);

@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_records.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/number_text.h"
 #include "invoicing/invoice_header.h"
@@ -42,7 +43,7 @@ bool heldElsewhere(table::Table& t, int order, const std::string& key, std::uint
 }
 
 std::string number(Runtime& rt) {
-  return padRight(bufferText(rt, "NRFAC"), 6);
+  return padRight(bufferText(rt, col::NRFAC), 6);
 }
 
 // The uniqueness of a new header (under the file lock).
@@ -63,7 +64,7 @@ std::string refusalOf(Runtime& rt, const std::string& state, const std::string& 
     if (heldElsewhere(*fac, 6, next, self)) return delete_text::kNotLastSpecial;
   }
   table::Table* rows = tableOf(rt, "facr");
-  if (rows && heldElsewhere(*rows, 1, padRight(bufferText(rt, "TIP"), 5) + number(rt), 0))
+  if (rows && heldElsewhere(*rows, 1, padRight(bufferText(rt, col::TIP), 5) + number(rt), 0))
     return delete_text::kHasRows;
   return "";
 }
@@ -71,13 +72,13 @@ std::string refusalOf(Runtime& rt, const std::string& state, const std::string& 
 }  // namespace
 
 HeaderClash headerClash(Runtime& rt, table::Table& t, std::uint32_t self) {
-  const std::string journal = padRight(bufferText(rt, "NRJUR"), 5);
-  if (heldElsewhere(t, 1, padRight(bufferText(rt, "TIP"), 5) + number(rt), self))
+  const std::string journal = padRight(bufferText(rt, col::NRJUR), 5);
+  if (heldElsewhere(t, 1, padRight(bufferText(rt, col::TIP), 5) + number(rt), self))
     return HeaderClash::TypeNumber;
   if (isSalesJournal(journal) && heldElsewhere(t, 5, journal + number(rt), self))
     return HeaderClash::JournalNumber;
   const std::string series = padRight(bufferText(rt, "INTRS"), kSeriesWidth);
-  const std::string special = padRight(bufferText(rt, "NRRS"), kSpecialWidth);
+  const std::string special = padRight(bufferText(rt, col::NRRS), kSpecialWidth);
   if (trimBlanks(series).empty()) return HeaderClash::None;
   if (trimBlanks(special).empty() && isSalesJournal(journal) && specialNumberExempt(rt))
     return HeaderClash::None;
@@ -102,7 +103,7 @@ void addSaveRules(entity::EntityDef& d) {
     if (op != 'D') return "";
     table::Table* fac = tableOf(rt, "fac");
     if (!fac || fac->eof()) return "";
-    return refusalOf(rt, field(*fac, "STARE"), field(*fac, "NRRS"), fac->recNo());
+    return refusalOf(rt, field(*fac, col::STARE), field(*fac, col::NRRS), fac->recNo());
   };
   // The cash register, for invoices: a collection of this number.
   entity::DeleteGuard cash;
@@ -111,7 +112,7 @@ void addSaveRules(entity::EntityDef& d) {
   cash.key = [](Runtime& rt) { return number(rt) + " "; };
   cash.onlyIfCatalogued = true;
   cash.verify = [](Runtime& rt, table::Table& t) {
-    return padRight(bufferText(rt, "NRJUR"), 5) == "MVF  " && !t.deleted();
+    return padRight(bufferText(rt, col::NRJUR), 5) == "MVF  " && !t.deleted();
   };
   cash.progress = delete_text::kCashProgress;
   cash.message = delete_text::kInCash;
@@ -132,8 +133,8 @@ entity::Result saveHeader(Runtime& rt, const entity::EntityDef& def) {
 
 std::string deleteRefusal(Runtime& rt) {
   table::Table* fac = tableOf(rt, "fac");
-  return refusalOf(rt, bufferText(rt, "STARE"),
-                   padRight(bufferText(rt, "INTRS"), kSeriesWidth) + bufferText(rt, "NRRS"),
+  return refusalOf(rt, bufferText(rt, col::STARE),
+                   padRight(bufferText(rt, "INTRS"), kSeriesWidth) + bufferText(rt, col::NRRS),
                    fac && !fac->eof() ? fac->recNo() : 0);
 }
 

@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_row_buffer.h"
 
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -47,7 +48,7 @@ bool referencedHasRows(Runtime& rt, const std::string& nrsec) {
   (void)fac->setOrder(5);
   if (fac->seek(Value::chr("MVF  " + nrsec), table::SeekMode::Exact).ok() && fac->found() &&
       !fac->deleted())
-    type = text(*fac, "TIP");
+    type = text(*fac, col::TIP);
   (void)fac->setOrder(order);
   (void)fac->goTo(here);
   if (type.empty()) return false;
@@ -57,7 +58,7 @@ bool referencedHasRows(Runtime& rt, const std::string& nrsec) {
   (void)rows->setOrder(1);
   const std::string key = type + padRight(nrsec, 6);
   for ((void)rows->seek(Value::chr(key), table::SeekMode::Soft);
-       !any && !rows->eof() && text(*rows, "TIP") + text(*rows, "NRFAC") == key;
+       !any && !rows->eof() && text(*rows, col::TIP) + text(*rows, col::NRFAC) == key;
        (void)rows->skip(1))
     any = !rows->deleted();
   (void)rows->setOrder(rowOrder);
@@ -88,18 +89,18 @@ RowDocument rowDocument(Runtime& rt) {
   if (!fac || fac->eof() || fac->deleted()) return d;
   d.found = true;
   d.record = fac->recNo();
-  d.journal = text(*fac, "NRJUR");
-  d.type = text(*fac, "TIP");
-  d.number = text(*fac, "NRFAC");
-  d.state = text(*fac, "STARE");
-  d.partnerKind = text(*fac, "TIPBENEF");
-  d.partner = text(*fac, "CODBENEF");
-  d.nrsec = text(*fac, "NRSEC");
-  d.currency = text(*fac, "MONEDA");
-  d.optva = text(*fac, "OPTVA");
-  d.date = rundata::date(*fac, "DATAFAC");
-  d.rate = num(*fac, "CURS");
-  d.counter = num(*fac, "NB_UPD");
+  d.journal = text(*fac, col::NRJUR);
+  d.type = text(*fac, col::TIP);
+  d.number = text(*fac, col::NRFAC);
+  d.state = text(*fac, col::STARE);
+  d.partnerKind = text(*fac, col::TIPBENEF);
+  d.partner = text(*fac, col::CODBENEF);
+  d.nrsec = text(*fac, col::NRSEC);
+  d.currency = text(*fac, col::MONEDA);
+  d.optva = text(*fac, col::OPTVA);
+  d.date = rundata::date(*fac, col::DATAFAC);
+  d.rate = num(*fac, col::CURS);
+  d.counter = num(*fac, col::NB_UPD);
   // The header form of this very document: its flags and counter.
   const bool form = varText(rt, "FAC_TIP") == d.type && varText(rt, "FAC_NRFAC") == d.number;
   const Value fl = rt.getVar("FAC_FL");
@@ -131,19 +132,19 @@ void readRowDerived(Runtime& rt) {
   double stock = 0, pini = 0, pliv = 0, pvin = 0, factor = 0;
   std::string kind = " ", gestKind = "  ", centre(11, ' '), pack;
   (void)lotOfBuffer(rt, [&](table::Table& l) {
-    stock = roundDecimal(num(l, "STOCI") - num(l, "IESIRI"), 3);
-    pini = num(l, "PINI");
-    pliv = num(l, "PLIV");
-    pvin = num(l, "PVIN");
-    kind = text(l, "TIP");
-    gestKind = text(l, "TIPGEST");
-    centre = text(l, "CENTLOT");
-    pack = trimBlanks(text(l, "UMAMB"));
-    factor = num(l, "FCTCV");
+    stock = roundDecimal(num(l, col::STOCI) - num(l, col::IESIRI), 3);
+    pini = num(l, col::PINI);
+    pliv = num(l, col::PLIV);
+    pvin = num(l, col::PVIN);
+    kind = text(l, col::TIP);
+    gestKind = text(l, col::TIPGEST);
+    centre = text(l, col::CENTLOT);
+    pack = trimBlanks(text(l, col::UMAMB));
+    factor = num(l, col::FCTCV);
   });
   std::string unit = "   ";
   (void)rundata::lookUp(rt, "nomm", varText(rt, "FACR_CODMAT"),
-                        [&](table::Table& n) { unit = text(n, "UM"); });
+                        [&](table::Table& n) { unit = text(n, col::UM); });
   rt.setVar("FACR_STOC", Value::num(stock, 14, 3));
   rt.setVar("FACR_LPUINI", money(pini));
   rt.setVar("FACR_LPULIV", money(pliv));
@@ -160,12 +161,12 @@ void readRowDerived(Runtime& rt) {
   rt.setVar("FACR_UM", Value::chr(padRight(packed, 20).substr(0, 20)));
   std::string warehouseName;
   (void)rundata::lookUp(rt, "gest", varText(rt, "FACR_CENT"),
-                        [&](table::Table& g) { warehouseName = text(g, "DENUM"); });
+                        [&](table::Table& g) { warehouseName = text(g, col::DENUM); });
   rt.setVar("CENT_DENUM", Value::chr(padRight(warehouseName, 30)));
   rt.setVar("CENTL_DENUM", centreName(rt, "LV", varText(rt, "FACR_CENTLOT")));
   double tranCounter = 0;
   (void)rundata::lookUp(rt, "tran", varText(rt, "FACR_NRTRAN"),
-                        [&](table::Table& t) { tranCounter = num(t, "NB_UPD"); });
+                        [&](table::Table& t) { tranCounter = num(t, col::NB_UPD); });
   rt.setVar("TRAN_NB_UPD", Value::num(tranCounter, 3, 0));
   Value obs = Value::array();
   for (const char* f : {"FACR_OBS1", "FACR_OBS2", "FACR_OBS3"})
@@ -184,13 +185,13 @@ entity::EntityRef invoiceRowDefinition() {
   d->alias = "facr";
   d->title = "Loturi de iesire";
   d->prefix = "FACR";
-  d->keyField = "NRFAC";
+  d->keyField = col::NRFAC;
   d->formTitle = "LOT DE IESIRE";
   d->opens = {"grm", "fac", "nomm", "gest", "tran", "loc", "lotm", "tdoc", "tjur", "dict"};
   d->bufferVars.assign(std::begin(kDerived), std::end(kDerived));
-  d->related = {entity::relatedOf("nomm", "CODMAT", "NOMM", "Articol INEXISTENT !"),
-                entity::relatedOf("grm", "GRUPA", "GRM", "Grupa INEXISTENTA !"),
-                entity::relatedOf("gest", "GEST", "GEST", "Gestiune INEXISTENTA !")};
+  d->related = {entity::relatedOf("nomm", col::CODMAT, "NOMM", "Articol INEXISTENT !"),
+                entity::relatedOf("grm", col::GRUPA, "GRM", "Grupa INEXISTENTA !"),
+                entity::relatedOf("gest", col::GEST, col::GEST, "Gestiune INEXISTENTA !")};
   d->afterInit = afterInit;
   d->afterRead = readRowDerived;
   return d;

@@ -4,6 +4,7 @@
 #include "invoicing/invoice_row_choice.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/lookup.h"
@@ -68,7 +69,7 @@ void setText(Runtime& rt, const char* name, const std::string& v) {
 void setGroup(Runtime& rt, const std::string& group) {
   setText(rt, "FACR_GRUPA", group);
   static const entity::RelatedRow kGroup =
-      entity::relatedOf("grm", "GRUPA", "GRM", "Grupa INEXISTENTA !");
+      entity::relatedOf("grm", col::GRUPA, "GRM", "Grupa INEXISTENTA !");
   if (!entity::captureRelated(rt, kGroup, group).empty())
     (void)entity::captureRelated(rt, kGroup, "");
 }
@@ -89,15 +90,15 @@ struct Item {
 Item itemOf(Runtime& rt, const std::string& code) {
   Item i;
   i.found = rundata::lookUp(rt, "nomm", code, [&](table::Table& n) {
-    i.name = text(n, "DENUM");
-    i.group = text(n, "GRUPA");
-    i.currency = text(n, "MONEDA");
-    i.vatType = text(n, "TVAPOZ");
-    i.pvinv = num(n, "PVINV");
-    i.pvin = num(n, "PVIN");
-    i.acz = num(n, "ACZ");
-    i.icm = num(n, "ICM");
-    i.acc = num(n, "ACC");
+    i.name = text(n, col::DENUM);
+    i.group = text(n, col::GRUPA);
+    i.currency = text(n, col::MONEDA);
+    i.vatType = text(n, col::TVAPOZ);
+    i.pvinv = num(n, col::PVINV);
+    i.pvin = num(n, col::PVIN);
+    i.acz = num(n, col::ACZ);
+    i.icm = num(n, col::ICM);
+    i.acc = num(n, col::ACC);
   });
   return i;
 }
@@ -121,7 +122,7 @@ bool rubricExists(Runtime& rt, const std::string& rubric) {
   (void)dict->setOrder(1);
   bool found = false;
   for ((void)dict->seek(Value::chr(rubric), table::SeekMode::Soft);
-       !found && !dict->eof() && text(*dict, "RUB") == rubric; (void)dict->skip(1))
+       !found && !dict->eof() && text(*dict, col::RUB) == rubric; (void)dict->skip(1))
     found = !dict->deleted();
   (void)dict->setOrder(order);
   (void)dict->goTo(here);
@@ -287,12 +288,12 @@ std::string chooseLot(Runtime& rt, bool returnRow) {
     double pini = 0, pliv = 0, pvin = 0, pcont = 0;
   } lot;
   const bool found = lotOfBuffer(rt, [&](table::Table& l) {
-    lot.kind = trimBlanks(text(l, "TIP"));
-    lot.gestKind = trimBlanks(text(l, "TIPGEST"));
-    lot.pini = num(l, "PINI");
-    lot.pliv = num(l, "PLIV");
-    lot.pvin = num(l, "PVIN");
-    lot.pcont = num(l, "PCONT");
+    lot.kind = trimBlanks(text(l, col::TIP));
+    lot.gestKind = trimBlanks(text(l, col::TIPGEST));
+    lot.pini = num(l, col::PINI);
+    lot.pliv = num(l, col::PLIV);
+    lot.pvin = num(l, col::PVIN);
+    lot.pcont = num(l, col::PCONT);
   });
   if (!found) {
     clearPrices(rt);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
 #include "entity/screens.h"
@@ -146,7 +147,7 @@ class Lines {
 // The currency price's picture: the width and decimals of facr's PUDOL.
 std::string currencyPicture(Runtime& rt) {
   table::Table* t = rundata::area(rt, "facr");
-  const int pos = t ? t->fieldPos("PUDOL") : 0;
+  const int pos = t ? t->fieldPos(col::PUDOL) : 0;
   if (!pos) return "99999999.9999";
   const table::FieldDesc& d = t->fields()[static_cast<std::size_t>(pos - 1)];
   if (d.dec <= 0) return std::string(static_cast<std::size_t>(d.width), '9');
@@ -159,20 +160,20 @@ void vatLinePrices(Lines& l, const Ctx& c) {
   auto has = [&f](char x) { return f.find(x) != std::string::npos; };
   const bool drives = has('a') || has('A');
   if (drives)
-    l.price("RIDICATA:  PU:", "PUINI", kMoney, Rule::Purchase, RowEdit::PurchaseVat);
+    l.price("RIDICATA:  PU:", col::PUINI, kMoney, Rule::Purchase, RowEdit::PurchaseVat);
   else
-    l.add("RIDICATA:  PU:", "PUINI", kMoney, Rule::Purchase);
+    l.add("RIDICATA:  PU:", col::PUINI, kMoney, Rule::Purchase);
   if (has('a')) {
     l.price("ADAOS:       Cota:", "ADLIV", kPercent, Rule::Other, RowEdit::MarkupPct);
     l.percentAfter();
     l.add("PU:", "PUADLIV", kMoney, Rule::Shown, true);
   }
   if (has('l')) {
-    l.price("LIVRARE:   PU:", "PULIV", kMoney, Rule::Other, RowEdit::DeliveryVat);
+    l.price("LIVRARE:   PU:", col::PULIV, kMoney, Rule::Other, RowEdit::DeliveryVat);
     l.add("Valoare:", "VLIV", kMoney, Rule::Shown, true);
   }
   if (c.doc.vat && has('t')) {
-    FormField& type = l.add("TVA: tip:", "TVAPOZ", "!!!", Rule::VatType);
+    FormField& type = l.add("TVA: tip:", col::TVAPOZ, "!!!", Rule::VatType);
     type.valid = [](Runtime& rt, const Value&) {
       const std::string why = chooseVatType(rt);
       refresh(rt);
@@ -181,12 +182,12 @@ void vatLinePrices(Lines& l, const Ctx& c) {
     type.helpRun = [](Runtime& rt, int top, int left, int bottom) {
       pickVatType(rt, top, left, bottom);
     };
-    l.add("Cota:", "ICM", kRate, Rule::Shown, true);
+    l.add("Cota:", col::ICM, kRate, Rule::Shown, true);
     l.percentAfter();
     l.add("PU:", "PUICM", kMoney, Rule::Shown, true);
   }
   if (has('v')) {
-    l.price("VINZARE:   PU:", "PUVIN", kMoney, Rule::Other, RowEdit::SaleVat);
+    l.price("VINZARE:   PU:", col::PUVIN, kMoney, Rule::Other, RowEdit::SaleVat);
     l.add("Valoare:", "VVIN", kMoney, Rule::Shown, true);
   }
 }
@@ -195,14 +196,14 @@ void discountPrices(Lines& l, const Ctx& c) {
   const std::string f = c.doc.flagsNoR();
   auto has = [&f](char x) { return f.find(x) != std::string::npos; };
   const char model = f.empty() ? 'L' : f[0];
-  l.price("RIDICATA:  PU:", "PUINI", kMoney, Rule::Purchase, RowEdit::PurchaseDiscount);
+  l.price("RIDICATA:  PU:", col::PUINI, kMoney, Rule::Purchase, RowEdit::PurchaseDiscount);
   auto delivery = [&] {
-    l.price("LIVRARE:   PU:", "PULIV", kMoney, Rule::Other, RowEdit::DeliveryDiscount);
+    l.price("LIVRARE:   PU:", col::PULIV, kMoney, Rule::Other, RowEdit::DeliveryDiscount);
     l.add("AdC:", "ADLIV", kPercent, Rule::Shown, true);
     l.add("Valoare:", "VLIV", kMoney, Rule::Shown, true);
   };
   auto sale = [&] {
-    l.price("VINZARE:   PU:", "PUVIN", kMoney, Rule::Other, RowEdit::SaleDiscount);
+    l.price("VINZARE:   PU:", col::PUVIN, kMoney, Rule::Other, RowEdit::SaleDiscount);
     l.add("AdC:", "ADVIN", kPercent, Rule::Shown, true);
     l.add("Valoare:", "VVIN", kMoney, Rule::Shown, true);
   };
@@ -223,13 +224,13 @@ void discountPrices(Lines& l, const Ctx& c) {
 }
 
 void exportPrices(Runtime& rt, Lines& l, const Ctx& c) {
-  l.price("RIDICATA:  PU:", "PUINI", kMoney, Rule::Purchase, RowEdit::PurchaseExport);
-  l.price("LIVRARE/" + trimBlanks(c.doc.currency) + ":  PU:", "PUDOL", currencyPicture(rt),
+  l.price("RIDICATA:  PU:", col::PUINI, kMoney, Rule::Purchase, RowEdit::PurchaseExport);
+  l.price("LIVRARE/" + trimBlanks(c.doc.currency) + ":  PU:", col::PUDOL, currencyPicture(rt),
           Rule::Other, RowEdit::CurrencyPrice);
   l.add("Valoare:", "VDOL", kMoney, Rule::Shown, true);
   l.add("LIVRARE/LEI:   AdC:", "ADLIV", kPercent, Rule::Shown);
   l.percentAfter();
-  l.add("PU:", "PULIV", kMoney, Rule::Shown, true);
+  l.add("PU:", col::PULIV, kMoney, Rule::Shown, true);
   l.add("Valoare:", "VLIV", kMoney, Rule::Shown, true);
 }
 
@@ -292,7 +293,7 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   auto has = [&flags](char x) { return flags.find(x) != std::string::npos; };
   Lines l(ctx);
 
-  l.add("FACTURA:", "NRFAC", "", Rule::Shown);
+  l.add("FACTURA:", col::NRFAC, "", Rule::Shown);
   if (m.op == 'A' && !has('S')) {
     FormField f;
     f.label = "Numar rind: ";
@@ -301,7 +302,7 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
     f.shows = [](Runtime& r) { return Value::chr(std::to_string(nextRowNumber(r))); };
     l.push(std::move(f));
   }
-  FormField& item = l.add("ARTICOL:", "CODMAT", "@!", Rule::Key);
+  FormField& item = l.add("ARTICOL:", col::CODMAT, "@!", Rule::Key);
   item.note = entity::nameNote("NOMM_DENUM");
   item.valid = [ret = c.mode.returnRow](Runtime& r, const Value&) {
     const std::string why = chooseItem(r, ret);
@@ -313,7 +314,7 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
                      {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(false),
                       Value::chr(pick)});
   };
-  l.add("", "DESCR", "@xS66", Rule::Other);
+  l.add("", col::DESCR, "@xS66", Rule::Other);
   if (has('o')) {
     for (const char* d : {"DESC2", "DESC3", "DESC4"}) l.add("", d, "@S66", Rule::Shown);
     for (int n = 1; n <= 3; ++n) {
@@ -326,8 +327,8 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
       };
     }
   }
-  l.add("Grupa:", "GRUPA", "@!", Rule::Group).note = entity::nameNote("GRM_DENUM");
-  FormField& gest = l.add("LOT:     Gestiunea:", "GEST", "@!", Rule::Key);
+  l.add("Grupa:", col::GRUPA, "@!", Rule::Group).note = entity::nameNote("GRM_DENUM");
+  FormField& gest = l.add("LOT:     Gestiunea:", col::GEST, "@!", Rule::Key);
   gest.valid = [ret = c.mode.returnRow](Runtime& r, const Value&) {
     const std::string why = chooseLot(r, ret);
     refresh(r);
@@ -337,25 +338,26 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
     enterLot(r, ret);
     return true;
   };
-  l.add("Receptie:", "NRTRAN", "", Rule::Shown, true);
-  l.add("Tip:", "TIPL", "", Rule::Shown, true);
+  l.add("Receptie:", col::NRTRAN, "", Rule::Shown, true);
+  l.add("Tip:", col::TIPL, "", Rule::Shown, true);
   // The lot's centre closes the lot's line: the price line has no room left
   // for it inside an 80-column form.
   if (!simplified(rt)) l.add("Centru stoc:", "CENTST", "", Rule::Shown, true);
   l.add("Stoc:", "STOC", kQuantity, Rule::Shown);
-  l.add("UM:", "UM", "", Rule::Shown, true);
+  l.add("UM:", col::UM, "", Rule::Shown, true);
   if (!simplified(rt)) {
     l.add("PRid:", "LPUINI", kMoney, Rule::Shown);
     if (has('l') || has('L'))
       l.add("PL:", "LPULIV", kMoney, Rule::Shown, true);
     else
       l.add("PV:", "LPUVIN", kMoney, Rule::Shown, true);
-    l.add(c.doc.vat ? "TVA:" : "ICM:", c.doc.vat ? "TVAN" : "ICM", kRate, Rule::Shown, true);
+    l.add(c.doc.vat ? "TVA:" : "ICM:", c.doc.vat ? col::TVAN : col::ICM, kRate, Rule::Shown, true);
     l.percentAfter();
-    l.add("Acc:", "ACC", kRate, Rule::Shown, true);
+    l.add("Acc:", col::ACC, kRate, Rule::Shown, true);
     l.percentAfter();
   }
-  FormField& quantity = l.price("CANTITATE:", "CANT", kQuantity, Rule::Quantity, RowEdit::Quantity);
+  FormField& quantity =
+      l.price("CANTITATE:", col::CANT, kQuantity, Rule::Quantity, RowEdit::Quantity);
   quantity.note = [](Runtime& r) { return trimBlanks(textVar(r, "FACR_UM2")); };
   switch (priceModel(flags)) {
     case PriceModel::VatLine:
@@ -368,18 +370,18 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
       exportPrices(rt, l, c);
       break;
     case PriceModel::Book:
-      l.add("CONTABIL:  PU:", "PULIV", kMoney, Rule::Shown);
+      l.add("CONTABIL:  PU:", col::PULIV, kMoney, Rule::Shown);
       l.add("Valoare:", "VLIV", kMoney, Rule::Shown, true);
       break;
   }
   if (has('c')) {
-    FormField& f = l.add("CENTRU GEST:", "CENT", "@!", Rule::Centre);
+    FormField& f = l.add("CENTRU GEST:", col::CENT, "@!", Rule::Centre);
     f.valid = centreCheck;
     f.help = "HLP_GEST";
     f.note = entity::nameNote("CENT_DENUM");
   }
   if (has('2')) {
-    FormField& f = l.add("CENTRU LOT:", "CENTLOT", "@!", Rule::Centre);
+    FormField& f = l.add("CENTRU LOT:", col::CENTLOT, "@!", Rule::Centre);
     f.valid = centreLotCheck;
     f.note = entity::nameNote("CENTL_DENUM");
     if (const std::string rubric = centreLotRubric(rt); !rubric.empty())

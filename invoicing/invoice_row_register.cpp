@@ -4,6 +4,7 @@
 #include "invoicing/invoice_row_register.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "core/rounding.h"
@@ -35,11 +36,11 @@ std::string textArg(const Value& v) {
 void noVatLine(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return;
-  ui::WindowRef box =
-      ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr("ERROR"),
-                     {"Poate fi executata doar pentru tipurile de documente ",
-                      "pentru care este activata linia de TVA (\"t\" in Parametri)"},
-                     {" Continuare "}, 1);
+  ui::WindowRef box = ui::newOptions(
+      *tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr(col::ERROR),
+      {"Poate fi executata doar pentru tipurile de documente ",
+       "pentru care este activata linia de TVA (\"t\" in Parametri)"},
+      {" Continuare "}, 1);
   (void)tk->popupWindow(box);
 }
 
@@ -94,7 +95,7 @@ int nextRowNumber(Runtime& rt) {
   int count = 0;
   (void)rows->setOrder(1);
   for ((void)rows->seek(Value::chr(key), table::SeekMode::Soft);
-       !rows->eof() && text(*rows, "TIP") + text(*rows, "NRFAC") == key; (void)rows->skip(1))
+       !rows->eof() && text(*rows, col::TIP) + text(*rows, col::NRFAC) == key; (void)rows->skip(1))
     if (!rows->deleted()) ++count;
   (void)rows->setOrder(order);
   (void)rows->goTo(here);
@@ -146,11 +147,11 @@ void registerInvoiceRowFunctions(Registry& reg) {
     entity::AreaScope back(rt, coreState(rt).areas.areaOf("facr"));
     const std::string key = a[0].str();
     auto check = [&] {
-      return (text(*t, "TIP") + text(*t, "NRFAC")).compare(0, key.size(), key) == 0;
+      return (text(*t, col::TIP) + text(*t, col::NRFAC)).compare(0, key.size(), key) == 0;
     };
     const bool found = h_VfCode(rt, Value::chr(key), check, 1);
-    a.setRef(1, Value::chr(found ? text(*t, "CODMAT") : ""));
-    a.setRef(2, Value::num(found ? rundata::num(*t, "NB_UPD") : 0, 3, 0));
+    a.setRef(1, Value::chr(found ? text(*t, col::CODMAT) : ""));
+    a.setRef(2, Value::num(found ? rundata::num(*t, col::NB_UPD) : 0, 3, 0));
     return Value::logical(found);
   });
   registerInvoiceRowReturns(reg);

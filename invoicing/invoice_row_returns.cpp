@@ -4,6 +4,7 @@
 #include "invoicing/invoice_row_returns.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "core/shutdown.h"
@@ -52,7 +53,7 @@ std::string tempDir(Runtime& rt) {
 // A named constant of cf, or `fallback` when it is missing or not above 0.
 int constant(Runtime& rt, const char* code, int fallback) {
   double v = 0;
-  (void)rundata::lookUp(rt, "cf", code, [&](table::Table& cf) { v = num(cf, "VALOARE"); });
+  (void)rundata::lookUp(rt, "cf", code, [&](table::Table& cf) { v = num(cf, col::VALOARE); });
   return v > 0 ? static_cast<int>(v) : fallback;
 }
 
@@ -124,18 +125,19 @@ bool fill(Runtime& rt, const RowDocument& d, const std::string& item) {
   bool ok = true;
   int taken = 0;
   for (; ok && !fac->bof() && !fac->eof() && taken < maxRows; (void)fac->skip(-1)) {
-    if (text(*fac, "TIPBENEF") + "-" + text(*fac, "CODBENEF") != partner) break;
-    const Date when = rundata::date(*fac, "DATAFAC");
+    if (text(*fac, col::TIPBENEF) + "-" + text(*fac, col::CODBENEF) != partner) break;
+    const Date when = rundata::date(*fac, col::DATAFAC);
     if (!limit.empty() && when < limit) break;
-    const std::string journal = text(*fac, "NRJUR");
-    if (fac->deleted() || text(*fac, "STARE").find('V') == std::string::npos ||
+    const std::string journal = text(*fac, col::NRJUR);
+    if (fac->deleted() || text(*fac, col::STARE).find('V') == std::string::npos ||
         (journal != "MVF  " && journal != "MVR  "))
       continue;
-    const std::string key = text(*fac, "TIP") + text(*fac, "NRFAC");
+    const std::string key = text(*fac, col::TIP) + text(*fac, col::NRFAC);
     for ((void)rows->seek(Value::chr(key), table::SeekMode::Soft);
-         ok && taken < maxRows && !rows->eof() && text(*rows, "TIP") + text(*rows, "NRFAC") == key;
+         ok && taken < maxRows && !rows->eof() &&
+         text(*rows, col::TIP) + text(*rows, col::NRFAC) == key;
          (void)rows->skip(1)) {
-      if (rows->deleted() || text(*rows, "CODMAT") != padRight(item, 15)) continue;
+      if (rows->deleted() || text(*rows, col::CODMAT) != padRight(item, 15)) continue;
       ok = out->append().ok();
       for (const table::FieldDesc& f : rows->fields())
         ok = ok && put(*out, f.name.c_str(), rows->get(rows->fieldPos(f.name)));
@@ -166,16 +168,16 @@ std::uint32_t pickFrom(ui::Toolkit& tk, const ui::WindowRef& w) {
 std::vector<ui::FColumn> rowColumns(table::Table& t, bool dated) {
   table::Table* tp = &t;
   std::vector<ui::FColumn> cols;
-  cols.push_back(ui::fieldColumn(t, "Gest", "GEST"));
-  cols.push_back(ui::fieldColumn(t, "Nr.rec", "NRTRAN"));
+  cols.push_back(ui::fieldColumn(t, "Gest", col::GEST));
+  cols.push_back(ui::fieldColumn(t, "Nr.rec", col::NRTRAN));
   if (dated)
     cols.push_back(ui::fieldColumn(t, "  Data  ", "X_DATAFAC"));
   else
-    cols.push_back(ui::fieldColumn(t, "  Cod articol  ", "CODMAT"));
+    cols.push_back(ui::fieldColumn(t, "  Cod articol  ", col::CODMAT));
   cols.push_back(ui::newFColumn(
-      "  Cantitate ", [tp] { return tp->get(tp->fieldPos("CANT")); }, "99999999.999"));
+      "  Cantitate ", [tp] { return tp->get(tp->fieldPos(col::CANT)); }, "99999999.999"));
   cols.push_back(ui::newFColumn(
-      " PU livrare ", [tp] { return tp->get(tp->fieldPos("PULIV")); }, "999999999.99"));
+      " PU livrare ", [tp] { return tp->get(tp->fieldPos(col::PULIV)); }, "999999999.99"));
   return cols;
 }
 
@@ -215,7 +217,7 @@ bool pickReferencedRow(Runtime& rt, int top, int left, int bottom) {
   (void)fac->setOrder(5);
   if (fac->seek(Value::chr("MVF  " + d.nrsec), table::SeekMode::Exact).ok() && fac->found() &&
       !fac->deleted())
-    type = text(*fac, "TIP");
+    type = text(*fac, col::TIP);
   (void)fac->setOrder(facOrder);
   (void)fac->goTo(d.record);
   if (type.empty()) return false;
@@ -224,14 +226,14 @@ bool pickReferencedRow(Runtime& rt, int top, int left, int bottom) {
   (void)rows->setOrder(1);
   std::vector<ui::FColumn> cols = rowColumns(*rows, false);
   table::Table* tp = rows;
-  cols.insert(
-      cols.begin(),
-      ui::newFColumn(
-          "Document", [tp] { return Value::chr(text(*tp, "TIP") + text(*tp, "NRFAC")); }, "", "N",
-          [](const Value& v, const std::string& f) {
-            return v.isText() && v.str().compare(0, f.size(), f) == 0;
-          },
-          key, 1));
+  cols.insert(cols.begin(),
+              ui::newFColumn(
+                  "Document",
+                  [tp] { return Value::chr(text(*tp, col::TIP) + text(*tp, col::NRFAC)); }, "", "N",
+                  [](const Value& v, const std::string& f) {
+                    return v.isText() && v.str().compare(0, f.size(), f) == 0;
+                  },
+                  key, 1));
   auto w = ui::newFileWindow(*tk, "", top, left, bottom, std::nullopt, "Factura: " + type + d.nrsec,
                              Value(), std::move(cols), *rows, 2);
   const std::uint32_t picked = pickFrom(*tk, w);
@@ -253,8 +255,8 @@ bool pickClientRow(Runtime& rt, int top, int left, int bottom, const std::string
                              Value(), rowColumns(*t, true), *t, 1);
   const std::uint32_t picked = pickFrom(*tk, w);
   if (!picked || !t->goTo(picked).ok()) return false;
-  rt.setVar("FACR_GEST", Value::chr(text(*t, "GEST")));
-  rt.setVar("FACR_NRTRAN", Value::chr(text(*t, "NRTRAN")));
+  rt.setVar("FACR_GEST", Value::chr(text(*t, col::GEST)));
+  rt.setVar("FACR_NRTRAN", Value::chr(text(*t, col::NRTRAN)));
   return true;
 }
 
@@ -267,7 +269,8 @@ std::string takeClientRow(Runtime& rt) {
     (void)t->setOrder(1);
     // The latest row of the lot: the last of its key.
     for ((void)t->seek(Value::chr(gest + nrtran), table::SeekMode::Soft);
-         !t->eof() && text(*t, "GEST") + text(*t, "NRTRAN") == gest + nrtran; (void)t->skip(1))
+         !t->eof() && text(*t, col::GEST) + text(*t, col::NRTRAN) == gest + nrtran;
+         (void)t->skip(1))
       found = true;
     if (found) (void)t->skip(-1);
   }
@@ -284,12 +287,13 @@ std::string takeClientRow(Runtime& rt) {
   }
   const RowDocument d = rowDocument(rt);
   for (const table::FieldDesc& f : t->fields()) {
-    if (f.name == "NB_UPD" || f.name == "X_DATAFAC" || f.name == "TIP" || f.name == "NRFAC")
+    if (f.name == col::NB_UPD || f.name == "X_DATAFAC" || f.name == col::TIP ||
+        f.name == col::NRFAC)
       continue;
     const std::string var = "FACR_" + f.name;
     if (rt.hasVar(var)) rt.setVar(var, t->get(t->fieldPos(f.name)));
   }
-  rt.setVar("FACR_CANT", Value::num(-num(*t, "CANT"), 14, 3));
+  rt.setVar("FACR_CANT", Value::num(-num(*t, col::CANT), 14, 3));
   rt.setVar("FACR_TIP", Value::chr(d.type));
   rt.setVar("FACR_NRFAC", Value::chr(d.number));
   rt.setVar("FACR_CODMAT", Value::chr(padRight(item, 15)));

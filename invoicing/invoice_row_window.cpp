@@ -6,6 +6,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -76,7 +77,7 @@ bool headerUnchanged(Runtime& rt) {
   (void)fac->goTo(fac->recNo());  // read again
   if (fac->deleted()) return false;
   const std::optional<double> c = formCounter(rt);
-  return !c || num(*fac, "NB_UPD") == *c;
+  return !c || num(*fac, col::NB_UPD) == *c;
 }
 
 table::Table* currentRow(Runtime& rt) {
@@ -104,7 +105,8 @@ RowFields bufferRow(Runtime& rt, table::Table& rows) {
   RowFields row;
   for (const table::FieldDesc& d : rows.fields()) {
     const std::string var = "FACR_" + d.name;
-    if (d.name == "NB_UPD" || d.name == "TIP" || d.name == "NRFAC" || !rt.hasVar(var)) continue;
+    if (d.name == col::NB_UPD || d.name == col::TIP || d.name == col::NRFAC || !rt.hasVar(var))
+      continue;
     row.emplace_back(d.name, rt.getVar(var));
   }
   return row;
@@ -145,7 +147,7 @@ void viewReceipt(Runtime& rt) {
   table::Table* t = currentRow(rt);
   bool shown = false;
   if (t)
-    (void)rundata::lookUp(rt, "tran", text(*t, "NRTRAN"), [&](table::Table&) {
+    (void)rundata::lookUp(rt, "tran", text(*t, col::NRTRAN), [&](table::Table&) {
       shown = callByName(rt, "OP_TRAN", {Value::chr("V")}).has_value();
     });
   if (!shown) ui::uiOf(rt)->beepErr();
@@ -155,7 +157,7 @@ void viewLot(Runtime& rt) {
   bool shown = false;
   if (t)
     shown = rundata::lookUp(
-                rt, "lotm", text(*t, "NRTRAN") + text(*t, "CODMAT") + text(*t, "GEST"),
+                rt, "lotm", text(*t, col::NRTRAN) + text(*t, col::CODMAT) + text(*t, col::GEST),
                 [&](table::Table&) {
                   shown = callByName(rt, "OP_LOTM", {Value::chr("V"), Value::chr("S")}).has_value();
                 }) &&
@@ -166,7 +168,7 @@ void viewItem(Runtime& rt) {
   table::Table* t = currentRow(rt);
   bool shown = false;
   if (t)
-    (void)rundata::lookUp(rt, "nomm", text(*t, "CODMAT"), [&](table::Table&) {
+    (void)rundata::lookUp(rt, "nomm", text(*t, col::CODMAT), [&](table::Table&) {
       shown = callByName(rt, "OP_NOMM", {Value::chr("V")}).has_value();
     });
   if (!shown) ui::uiOf(rt)->beepErr();
@@ -183,33 +185,33 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
   std::vector<ui::FColumn> cols;
   // The document's rows: a hidden column holding the index range of order 1.
   ui::FColumn scope = ui::newFColumn(
-      "Document", [tp] { return Value::chr(text(*tp, "TIP") + text(*tp, "NRFAC")); }, "", "N",
+      "Document", [tp] { return Value::chr(text(*tp, col::TIP) + text(*tp, col::NRFAC)); }, "", "N",
       [](const Value& v, const std::string& f) {
         return v.isText() && v.str().compare(0, f.size(), f) == 0;
       },
       documentKey(rt), 1);
   cols.push_back(scope);
-  cols.push_back(ui::fieldColumn(t, "  Cod articol  ", "CODMAT"));
-  cols.push_back(ui::fieldColumn(t, "Grupa ", "GRUPA"));
-  cols.push_back(ui::fieldColumn(t, "Gest", "GEST"));
-  cols.push_back(ui::fieldColumn(t, "Nr.rec", "NRTRAN"));
+  cols.push_back(ui::fieldColumn(t, "  Cod articol  ", col::CODMAT));
+  cols.push_back(ui::fieldColumn(t, "Grupa ", col::GRUPA));
+  cols.push_back(ui::fieldColumn(t, "Gest", col::GEST));
+  cols.push_back(ui::fieldColumn(t, "Nr.rec", col::NRTRAN));
   cols.push_back(ui::newFColumn(
-      "  Cantitate ", [tp] { return fieldValue(tp, "CANT"); }, "99999999.999"));
+      "  Cantitate ", [tp] { return fieldValue(tp, col::CANT); }, "99999999.999"));
   const bool sale = d.has('m');
-  const char* price = sale ? "PUVIN" : "PULIV";
+  const char* price = sale ? col::PUVIN : col::PULIV;
   cols.push_back(ui::newFColumn(
       sale ? " PU vanzare " : " PU livrare ", [tp, price] { return fieldValue(tp, price); },
       "999999999.99"));
   cols.push_back(ui::newFColumn(
       "   Valoare  ",
-      [tp, price] { return Value::num(roundDecimal(num(*tp, "CANT") * num(*tp, price), 2)); },
+      [tp, price] { return Value::num(roundDecimal(num(*tp, col::CANT) * num(*tp, price), 2)); },
       "999999999.99"));
   if (!callByNameTrue(rt, "X_FSIMPL"))
     cols.push_back(ui::newFColumn(
         "Ad.C",
         [tp] {
           return Value::num(roundDecimal(
-              h_Div((num(*tp, "PULIV") - num(*tp, "PUINI")) * 100, num(*tp, "PUINI")), 0));
+              h_Div((num(*tp, col::PULIV) - num(*tp, col::PUINI)) * 100, num(*tp, col::PUINI)), 0));
         },
         "999"));
   auto w =
@@ -334,12 +336,12 @@ std::string saveRowEdit(Runtime& rt, const entity::EntityDef& def,
     HeldLock row(rt, "facr", kCurrentRecord);
     if (!row.ok()) return "";
     table::Table& h = header.table();
-    if (h.deleted() || (headerCounter && num(h, "NB_UPD") != *headerCounter) || rows->deleted() ||
-        !counter.isNum() || num(*rows, "NB_UPD") != counter.num()) {
+    if (h.deleted() || (headerCounter && num(h, col::NB_UPD) != *headerCounter) ||
+        rows->deleted() || !counter.isNum() || num(*rows, col::NB_UPD) != counter.num()) {
       message = kEditStale;
     } else {
       rt.setVar("FACR_NB_UPD", Value::num(entity::nextCounter(counter.num()), 3, 0));
-      const std::string key = text(*rows, "TIP") + text(*rows, "NRFAC");
+      const std::string key = text(*rows, col::TIP) + text(*rows, col::NRFAC);
       const bool saved =
           loggedChange(runLog(rt), rundata::logContext(*rows, "facr", kTitle, key),
                        [&] { return entity::writeBuffer(rt, def) && rows->flush().ok(); });
@@ -463,8 +465,9 @@ void followRowDocument(Runtime& rt) {
   table::Table* rows = currentRow(rt);
   table::Table* fac = area(rt, "fac");
   if (!rows || !fac) return;
-  const std::string key = text(*rows, "TIP") + text(*rows, "NRFAC");
-  if (!fac->eof() && !fac->deleted() && text(*fac, "TIP") + text(*fac, "NRFAC") == key) return;
+  const std::string key = text(*rows, col::TIP) + text(*rows, col::NRFAC);
+  if (!fac->eof() && !fac->deleted() && text(*fac, col::TIP) + text(*fac, col::NRFAC) == key)
+    return;
   const int order = fac->order();
   (void)fac->setOrder(1);
   const bool found =

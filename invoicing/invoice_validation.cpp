@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/oplog.h"
@@ -130,10 +131,11 @@ Collections scanCollections(Runtime& rt, const std::string& number) {
   const std::string key = number + " ";
   (void)inc->setOrder(3);
   for ((void)inc->seek(chr(key), table::SeekMode::Soft);
-       !inc->eof() && text(*inc, "NRFAC") + text(*inc, "TIPFACT") == key; (void)inc->skip(1)) {
-    if (inc->deleted() || !contains(text(*inc, "STARE"), 'V')) continue;
+       !inc->eof() && text(*inc, col::NRFAC) + text(*inc, col::TIPFACT) == key;
+       (void)inc->skip(1)) {
+    if (inc->deleted() || !contains(text(*inc, col::STARE), 'V')) continue;
     c.validated = true;
-    (num(*inc, "TVAIP") != 0 ? c.withVat : c.withoutVat) = true;
+    (num(*inc, col::TVAIP) != 0 ? c.withVat : c.withoutVat) = true;
   }
   (void)inc->setOrder(order);
   return c;
@@ -197,12 +199,12 @@ bool Validation::prepare() {
   // 2. The working month.
   const Value month = rt_.getVar("DATAVELTO");
   if (!month.isDate() || month.date().empty()) return fail(msg::kNoMonth);
-  journal_ = text(*fac_, "NRJUR");
-  type_ = text(*fac_, "TIP");
-  number_ = text(*fac_, "NRFAC");
+  journal_ = text(*fac_, col::NRJUR);
+  type_ = text(*fac_, col::TIP);
+  number_ = text(*fac_, col::NRFAC);
   isInvoice_ = journal_ == kInvoiceJournal;
   isReturn_ = journal_ == kReturnJournal;
-  day_ = date(*fac_, "DATAFAC");
+  day_ = date(*fac_, col::DATAFAC);
   std::vector<std::string> tables = {"facr", "lotm", "nomm", "tdoc", "tjur"};
   for (const char* a : {"inc", "tran", "grm", "um", "u3", "c5", "loc", "tari", "firm", "per"})
     if (catalogued(rt_, a)) tables.push_back(a);
@@ -238,7 +240,7 @@ bool Validation::partnerQuery() {
   if (v && v->isText()) validAnaf_ = upperTrimmed(v->str()).compare(0, 2, "DA") == 0;
   if (!validAnaf_) return true;
   const entity::PartnerStatus answer =
-      entity::partnerVatStatus(rt_, text(*fac_, "TIPBENEF") + text(*fac_, "CODBENEF"), day_);
+      entity::partnerVatStatus(rt_, text(*fac_, col::TIPBENEF) + text(*fac_, col::CODBENEF), day_);
   queried_ = answer.queried;
   if (queried_) {
     partnerPayer_ = answer.payer;
@@ -252,13 +254,13 @@ bool Validation::partnerQuery() {
 
 bool Validation::documentChecks() {
   // 5. The document type.
-  typeKey_ = journal_ + type_ + padRight(text(*fac_, "MODEL"), 1);
+  typeKey_ = journal_ + type_ + padRight(text(*fac_, col::MODEL), 1);
   if (!callByNameRequired(rt_, "SR_TDOC", {chr(typeKey_)}).logical()) return fail(msg::kNoType);
   flags_ = flagsWithoutR(rundata::typeFlags(rt_, journal_, type_));
-  vatDoc_ = has(*fac_, "FACTVA") && fac_->get(fac_->fieldPos("FACTVA")).logical();
+  vatDoc_ = has(*fac_, col::FACTVA) && fac_->get(fac_->fieldPos(col::FACTVA)).logical();
   (void)fac_->goTo(recno_);
   // 6. As read into the form.
-  stored_ = text(*fac_, "STARE");
+  stored_ = text(*fac_, col::STARE);
   if (!entity::asReadIntoForm(rt_, *fac_, "FAC_")) return fail(msg::kChanged);
   // 7. The dates.
   if (const std::string refused =
@@ -268,22 +270,22 @@ bool Validation::documentChecks() {
   // 8. The collections of an invoice.
   if (isInvoice_) {
     collections_ = scanCollections(rt_, number_);
-    if (collections_.validated && !trimBlanks(text(*fac_, "MONEDA")).empty())
+    if (collections_.validated && !trimBlanks(text(*fac_, col::MONEDA)).empty())
       return fail(msg::kCurrencyCollections);
     if (collections_.validated) sayWarning(rt_, msg::kValidatedCollections, 2);
   }
   sectionKey_ = typeKey_;
   // 9. A return's invoice.
   if (isReturn_) {
-    const std::string ref = text(*fac_, "NRSEC");
+    const std::string ref = text(*fac_, col::NRSEC);
     if (!seekOn(*fac_, 5, kInvoiceJournal + ref)) {
       (void)fac_->setOrder(1), (void)fac_->goTo(recno_);
       return fail(msg::kNoReference);
     }
-    const double revalued = num(*fac_, "VALREV");
-    const bool iz = containsText(text(*fac_, "OPTVA"), "Iz");
+    const double revalued = num(*fac_, col::VALREV);
+    const bool iz = containsText(text(*fac_, col::OPTVA), "Iz");
     const std::string refKey =
-        text(*fac_, "NRJUR") + text(*fac_, "TIP") + padRight(text(*fac_, "MODEL"), 1);
+        text(*fac_, col::NRJUR) + text(*fac_, col::TIP) + padRight(text(*fac_, col::MODEL), 1);
     (void)fac_->setOrder(1), (void)fac_->goTo(recno_);
     if (revalued != 0) return fail(msg::kRevalued);
     if (iz) {
@@ -303,9 +305,9 @@ bool Validation::documentChecks() {
     bool attached = false;
     (void)fac_->setOrder(4);
     for ((void)fac_->seek(chr(number_), table::SeekMode::Soft);
-         !fac_->eof() && text(*fac_, "NRSEC") == number_; (void)fac_->skip(1))
-      if (!fac_->deleted() && text(*fac_, "NRJUR") == kReturnJournal &&
-          contains(text(*fac_, "STARE"), 'V'))
+         !fac_->eof() && text(*fac_, col::NRSEC) == number_; (void)fac_->skip(1))
+      if (!fac_->deleted() && text(*fac_, col::NRJUR) == kReturnJournal &&
+          contains(text(*fac_, col::STARE), 'V'))
         attached = true;
     (void)fac_->setOrder(1), (void)fac_->goTo(recno_);
     if (attached) return fail(msg::kReturnAttached);
@@ -320,7 +322,7 @@ bool Validation::runSection(const char* block) {
 bool Validation::body() {
   Journal& journal = runJournal(rt_);
   // 13.1 - 13.3 The header's variables.
-  rt_.setVar("XF_OPTVA", chr(text(*fac_, "OPTVA")));
+  rt_.setVar("XF_OPTVA", chr(text(*fac_, col::OPTVA)));
   rt_.setVar("XF_UPD_ID", chr(rundata::auditId(rt_, 'V', journal_, number_)));
   table::Table& facr = *area(rt_, "facr");
   const int rowOrder = facr.order();
@@ -328,17 +330,18 @@ bool Validation::body() {
   (void)facr.setOrder(4);
   const std::string key = type_ + number_;
   for ((void)facr.seek(chr(key), table::SeekMode::Soft);
-       !facr.eof() && text(facr, "TIP") + text(facr, "NRFAC") == key; (void)facr.skip(1))
+       !facr.eof() && text(facr, col::TIP) + text(facr, col::NRFAC) == key; (void)facr.skip(1))
     if (!facr.deleted()) recnos.push_back(facr.recNo());
   std::string firstType = "   ";
   double firstRate = 0;
   if (!recnos.empty()) {
     (void)facr.goTo(recnos.front());
-    firstType = text(facr, "TVAPOZ");
+    firstType = text(facr, col::TVAPOZ);
     const bool stating = !trimBlanks(requested_).empty();
-    const std::string cls =
-        callByName(rt_, "GET_OPTVA", {chr("a"), chr(text(*fac_, "OPTVA"))}).value_or(chr("")).str();
-    firstRate = stating ? (exemptClass(cls) ? 0 : num(facr, "TVAN")) : num(facr, "ICM");
+    const std::string cls = callByName(rt_, "GET_OPTVA", {chr("a"), chr(text(*fac_, col::OPTVA))})
+                                .value_or(chr(""))
+                                .str();
+    firstRate = stating ? (exemptClass(cls) ? 0 : num(facr, col::TVAN)) : num(facr, col::ICM);
   }
   (void)facr.setOrder(rowOrder);
   rt_.setVar("XF_TIPTVA", chr(firstType));
@@ -356,9 +359,9 @@ bool Validation::body() {
                         "XF_GESTE", "XF_GESTED"})
     rt_.releaseVar(n);
   rt_.setVar("XF_STAREFAC", chr(requested_));
-  rt_.setVar("XF_CODLISTA", chr(text(*fac_, "CODL")));
-  rt_.setVar("XVALINC", money(num(*fac_, "DOLPLA")));
-  rt_.setVar("XTOTINC", money(num(*fac_, "VALPLA")));
+  rt_.setVar("XF_CODLISTA", chr(text(*fac_, col::CODL)));
+  rt_.setVar("XVALINC", money(num(*fac_, col::DOLPLA)));
+  rt_.setVar("XTOTINC", money(num(*fac_, col::VALPLA)));
   // 13.4 The header's before-image, "#INCEPUT".
   journal.write(*fac_, "fac", recno_, 'E');
   if (!runSection("#INCEPUT")) return false;
@@ -390,8 +393,8 @@ bool Validation::row(std::uint32_t recno) {
   table::Table& facr = *area(rt_, "facr");
   table::Table& lots = *area(rt_, "lotm");
   (void)facr.goTo(recno);
-  const std::string item = text(facr, "CODMAT"), gest = text(facr, "GEST");
-  const std::string nrtran = text(facr, "NRTRAN");
+  const std::string item = text(facr, col::CODMAT), gest = text(facr, col::GEST);
+  const std::string nrtran = text(facr, col::NRTRAN);
   // 13.5.1 The lot.
   if (!seekOn(lots, 1, nrtran + item + gest)) {
     error_ = "Lotul de stoc " + nrtran + " - " + item + " - " + gest + " nu exista !";
@@ -407,9 +410,9 @@ bool Validation::row(std::uint32_t recno) {
   if (!trimBlanks(state).empty()) {
     const std::string cls =
         callByName(rt_, "GET_OPTVA", {chr("a"), rt_.getVar("XF_OPTVA")}).value_or(chr("")).str();
-    const double tvan = num(facr, "TVAN"), icm = num(facr, "ICM");
-    const double delivery = num(facr, "PULIV"), purchase = num(facr, "PUINI");
-    const double quantity = num(facr, "CANT");
+    const double tvan = num(facr, col::TVAN), icm = num(facr, col::ICM);
+    const double delivery = num(facr, col::PULIV), purchase = num(facr, col::PUINI);
+    const double quantity = num(facr, col::CANT);
     std::optional<double> rate, sale;
     if (exemptClass(cls)) {
       rate = 0;
@@ -427,7 +430,8 @@ bool Validation::row(std::uint32_t recno) {
   }
   // 13.5.4 The VAT, or the older tax.
   if (vatDoc_) {
-    const VatAmounts a = vatAmounts(num(facr, "CANT"), num(facr, "PULIV"), varNum(rt_, "XF_TVA"));
+    const VatAmounts a =
+        vatAmounts(num(facr, col::CANT), num(facr, col::PULIV), varNum(rt_, "XF_TVA"));
     rt_.setVar("XF_VBAZATVA", money(a.base));
     rt_.setVar("XF_VTVA", money(a.vat));
   } else {
@@ -442,7 +446,7 @@ bool Validation::row(std::uint32_t recno) {
   if (!writeRow(facr)) return false;
   // 13.5.7 - 13.5.8 The stock.
   (void)lots.goTo(lotRec);
-  return moveStock(lots, num(facr, "CANT"), item);
+  return moveStock(lots, num(facr, col::CANT), item);
 }
 
 bool Validation::writeRow(table::Table& facr) {
@@ -454,16 +458,16 @@ bool Validation::writeRow(table::Table& facr) {
   std::string bad;
   bool ok = rundata::putVars(rt_, facr, kRow, &bad);
   const Value rate = rt_.getVar(vatDoc_ ? "XF_TVA" : "XF_ICMN");
-  ok = ok && putVar(facr, "ICM", rate, &bad);
-  ok = ok && putVar(facr, "TVAPOZ", vatDoc_ ? rt_.getVar("XF_TIPTVA") : chr("   "), &bad);
-  ok = ok && putVar(facr, "VBAZA", vatDoc_ ? rt_.getVar("XF_VBAZATVA") : Value::num(0), &bad);
-  ok = ok && putVar(facr, "VTVA", vatDoc_ ? rt_.getVar("XF_VTVA") : Value::num(0), &bad);
-  ok = ok && putVar(facr, "ACC", rt_.getVar(vatDoc_ ? "XF_ACZ" : "XF_ACC"), &bad);
-  ok = ok && put(facr, "NB_UPD", Value::num(nextCounter(num(facr, "NB_UPD"))));
+  ok = ok && putVar(facr, col::ICM, rate, &bad);
+  ok = ok && putVar(facr, col::TVAPOZ, vatDoc_ ? rt_.getVar("XF_TIPTVA") : chr("   "), &bad);
+  ok = ok && putVar(facr, col::VBAZA, vatDoc_ ? rt_.getVar("XF_VBAZATVA") : Value::num(0), &bad);
+  ok = ok && putVar(facr, col::VTVA, vatDoc_ ? rt_.getVar("XF_VTVA") : Value::num(0), &bad);
+  ok = ok && putVar(facr, col::ACC, rt_.getVar(vatDoc_ ? "XF_ACZ" : "XF_ACC"), &bad);
+  ok = ok && put(facr, col::NB_UPD, Value::num(nextCounter(num(facr, col::NB_UPD))));
   ok = ok && facr.flush().ok();
   if (!ok)
-    error_ = "Valoare eronata in campul " + (bad.empty() ? std::string("NB_UPD") : bad) +
-             " al rindului " + trimBlanks(text(facr, "CODMAT")) + " !";
+    error_ = "Valoare eronata in campul " + (bad.empty() ? std::string(col::NB_UPD) : bad) +
+             " al rindului " + trimBlanks(text(facr, col::CODMAT)) + " !";
   return ok;
 }
 
@@ -475,13 +479,13 @@ bool Validation::moveStock(table::Table& lot, double quantity, const std::string
     return false;
   }
   if (!back && !out) return true;
-  const double before = num(lot, "IESIRI"), profit = num(lot, "CIST");
+  const double before = num(lot, col::IESIRI), profit = num(lot, col::CIST);
   const double vcist = varNum(rt_, "XF_VCIST");
   double taken = before, cist = profit;
   if (back) taken -= quantity, cist -= vcist;
   if (out) taken += quantity, cist += vcist;
   taken = roundDecimal(taken, 3);
-  const double stoci = num(lot, "STOCI");
+  const double stoci = num(lot, col::STOCI);
   const double after = stoci - taken;
   const Value lst = rt_.getVar("XF_LSTOCNEG");
   const bool accept = lst.isLogical() && lst.logical();
@@ -495,8 +499,9 @@ bool Validation::moveStock(table::Table& lot, double quantity, const std::string
     (void)callByName(rt_, "TONE", {Value::num(440), Value::num(2)});
     if (ask(rt_, head + " Acceptati ? [D,N] :") != "D") return false;
   }
-  bool ok = put(lot, "IESIRI", Value::num(taken)) && put(lot, "CIST", Value::num(r2(cist))) &&
-            put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD")))) && lot.flush().ok();
+  bool ok = put(lot, col::IESIRI, Value::num(taken)) && put(lot, col::CIST, Value::num(r2(cist))) &&
+            put(lot, col::NB_UPD, Value::num(nextCounter(num(lot, col::NB_UPD)))) &&
+            lot.flush().ok();
   if (!ok) error_ = "Valoare eronata in lotul " + trimBlanks(item) + " !";
   return ok;
 }
@@ -515,13 +520,13 @@ bool Validation::settleReturn() {
   // What this validation applies, and what its cancellation gives back:
   // only a return whose list code has "F" settles its invoice.
   const bool settles =
-      cancel ? contains(text(*fac_, "CODL"), 'F') : contains(varText(rt_, "XF_CODLISTA"), 'F');
+      cancel ? contains(text(*fac_, col::CODL), 'F') : contains(varText(rt_, "XF_CODLISTA"), 'F');
   if (!settles) return true;
   rt_.setVar("XTOTINC", money(cancel ? 0 : varNum(rt_, "XF_TOTFAC")));
   rt_.setVar("XVALINC", money(cancel ? 0 : varNum(rt_, "XF_TOTFACVAL")));
   if (contains(state, 'C')) return true;
-  const double storedLei = num(*fac_, "VALPLA"), storedCur = num(*fac_, "DOLPLA");
-  const std::string ref = text(*fac_, "NRSEC");
+  const double storedLei = num(*fac_, col::VALPLA), storedCur = num(*fac_, col::DOLPLA);
+  const std::string ref = text(*fac_, col::NRSEC);
   if (!seekOn(*fac_, 5, kInvoiceJournal + ref)) {
     (void)fac_->setOrder(1), (void)fac_->goTo(recno_);
     error_ = "Factura referita: " + ref + " NU EXISTA !";
@@ -529,13 +534,14 @@ bool Validation::settleReturn() {
   }
   const std::uint32_t invoice = fac_->recNo();
   runJournal(rt_).write(*fac_, "fac", invoice, 'E');
-  double lei = num(*fac_, "VALPLA"), cur = num(*fac_, "DOLPLA");
+  double lei = num(*fac_, col::VALPLA), cur = num(*fac_, col::DOLPLA);
   if (contains(stored_, 'V')) lei += storedLei, cur += storedCur;
   if (contains(state, 'V')) lei -= varNum(rt_, "XF_TOTFAC"), cur -= varNum(rt_, "XF_TOTFACVAL");
-  bool ok =
-      put(*fac_, "VALPLA", Value::num(r2(lei))) && put(*fac_, "DOLPLA", Value::num(r2(cur))) &&
-      put(*fac_, "NRSEC", chr(text(*fac_, "NRFAC"))) &&
-      put(*fac_, "NB_UPD", Value::num(nextCounter(num(*fac_, "NB_UPD")))) && fac_->flush().ok();
+  bool ok = put(*fac_, col::VALPLA, Value::num(r2(lei))) &&
+            put(*fac_, col::DOLPLA, Value::num(r2(cur))) &&
+            put(*fac_, col::NRSEC, chr(text(*fac_, col::NRFAC))) &&
+            put(*fac_, col::NB_UPD, Value::num(nextCounter(num(*fac_, col::NB_UPD)))) &&
+            fac_->flush().ok();
   (void)fac_->setOrder(1), (void)fac_->goTo(recno_);
   if (!ok) error_ = "Factura referita: " + ref + " nu poate fi actualizata !";
   return ok;
@@ -565,7 +571,7 @@ bool Validation::vatOnCollection() {
 }
 
 bool Validation::vatOperationRecheck() {
-  const std::string stored = trimBlanks(text(*fac_, "OPTVA"));
+  const std::string stored = trimBlanks(text(*fac_, col::OPTVA));
   if (!contains(flags_, 'J')) return true;
   std::vector<Value> typeList;
   if (Value l = rt_.getVar("XF_LOPTVA0"); l.isArray()) typeList = l.arrayRef()->items;
@@ -616,8 +622,8 @@ bool Validation::writeHeader(const std::string& finalState) {
       {"CENTDOC", "XF_CENTDOC"}, {"ETMASA", "XF_ETMASA"},        {"ETVLIV", "XF_ETVLIV"}};
   std::string bad;
   bool ok = rundata::putVars(rt_, *fac_, kHeader, &bad);
-  ok = ok && putVar(*fac_, "VALICM", rt_.getVar(vatDoc_ ? "XF_TOTTVA" : "XF_TOTICM"), &bad);
-  ok = ok && putVar(*fac_, "VALACC", rt_.getVar(vatDoc_ ? "XF_TOTACZ" : "XF_TOTACC"), &bad);
+  ok = ok && putVar(*fac_, col::VALICM, rt_.getVar(vatDoc_ ? "XF_TOTTVA" : "XF_TOTICM"), &bad);
+  ok = ok && putVar(*fac_, col::VALACC, rt_.getVar(vatDoc_ ? "XF_TOTACZ" : "XF_TOTACC"), &bad);
   // The VAT due date of a final validation before 2014.
   Date vatDue;
   if (contains(finalState, 'V') && !day_.empty() && day_ < rundata::kVatDueWhenUnpaidUntil) {
@@ -633,8 +639,8 @@ bool Validation::writeHeader(const std::string& finalState) {
         vatDue = d->date();
     }
   }
-  ok = ok && put(*fac_, "DSCADTVA", Value::date(vatDue));
-  ok = ok && put(*fac_, "EF_TIP",
+  ok = ok && put(*fac_, col::DSCADTVA, Value::date(vatDue));
+  ok = ok && put(*fac_, col::EF_TIP,
                  chr(contains(finalState, 'V') ? varText(rt_, "XF_EFTIP") : std::string("  ")));
   ok = ok &&
        entity::stampValidated(*fac_, finalState, varText(rt_, "XF_ETTIP"), rt_.getVar("XF_UPD_ID"));

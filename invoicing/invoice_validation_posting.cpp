@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/posting_walk.h"
 #include "entity/record/run_tables.h"
@@ -36,18 +37,19 @@ class Posting : public entity::PostingSections {
   using PostingSections::PostingSections;
   // The sections' key of the current document; "" when it has none.
   std::string sectionsOf(table::Table& fac) {
-    std::string key = text(fac, "NRJUR") + text(fac, "TIP") + padRight(text(fac, "MODEL"), 1);
+    std::string key =
+        text(fac, col::NRJUR) + text(fac, col::TIP) + padRight(text(fac, col::MODEL), 1);
     auto any = [&](const std::string& k) {
       return hasBlock(k, "#INCEPUT") || hasBlock(k, "#RIND") || hasBlock(k, "#SFIRSIT");
     };
     if (any(key)) return key;
-    if (text(fac, "NRJUR") != "MVR  ") return "";
+    if (text(fac, col::NRJUR) != "MVR  ") return "";
     // A return without posting sections of its own posts with its invoice's.
     const std::uint32_t here = fac.recNo();
     const int order = fac.order();
     std::string ref;
-    if (seekLiveRow(fac, 5, "MVF  " + text(fac, "NRSEC")))
-      ref = text(fac, "NRJUR") + text(fac, "TIP") + padRight(text(fac, "MODEL"), 1);
+    if (seekLiveRow(fac, 5, "MVF  " + text(fac, col::NRSEC)))
+      ref = text(fac, col::NRJUR) + text(fac, col::TIP) + padRight(text(fac, col::MODEL), 1);
     (void)fac.setOrder(order);
     (void)fac.goTo(here);
     return !ref.empty() && any(ref) ? ref : "";
@@ -60,37 +62,37 @@ void Posting::post(table::Table& fac, const std::string& key) {
   table::Table& lots = *area(rt_, "lotm");
   table::Table* items = area(rt_, "nomm");
   const std::uint32_t record = fac.recNo();
-  const std::string doc = text(fac, "TIP") + text(fac, "NRFAC");
+  const std::string doc = text(fac, col::TIP) + text(fac, col::NRFAC);
   // The row numbers, in order 4; the first row's stored type and rate.
   std::vector<std::uint32_t> recnos;
   const int rowOrder = rows.order();
   (void)rows.setOrder(4);
   for ((void)rows.seek(Value::chr(doc), table::SeekMode::Soft);
-       !rows.eof() && text(rows, "TIP") + text(rows, "NRFAC") == doc; (void)rows.skip(1))
+       !rows.eof() && text(rows, col::TIP) + text(rows, col::NRFAC) == doc; (void)rows.skip(1))
     if (!rows.deleted()) recnos.push_back(rows.recNo());
   (void)rows.setOrder(rowOrder);
   Runtime::Frame frame(rt_, "FAC_CONTARE");
   declareInvoiceVars(rt_);
-  const bool vatDoc = fac.fieldPos("FACTVA") && fac.get(fac.fieldPos("FACTVA")).isLogical() &&
-                      fac.get(fac.fieldPos("FACTVA")).logical();
+  const bool vatDoc = fac.fieldPos(col::FACTVA) && fac.get(fac.fieldPos(col::FACTVA)).isLogical() &&
+                      fac.get(fac.fieldPos(col::FACTVA)).logical();
   std::string firstType = "   ";
   double firstRate = 0;
   if (!recnos.empty()) {
     (void)rows.goTo(recnos.front());
-    firstType = text(rows, "TVAPOZ");
-    firstRate = num(rows, "ICM");
+    firstType = text(rows, col::TVAPOZ);
+    firstRate = num(rows, col::ICM);
   }
   rt_.setVar("XF_TIPTVA", Value::chr(firstType));
   rt_.setVar(vatDoc ? "XF_TVA" : "XF_ICM", Value::num(firstRate));
   (void)fac.goTo(record);
   loadInvoiceHeader(rt_, fac);
-  const std::string docCentre = text(fac, "CENTDOC");
+  const std::string docCentre = text(fac, col::CENTDOC);
   run(key, "#INCEPUT", "MV-I", docCentre);
   if (hasBlock(key, "#RIND"))
     for (std::uint32_t r : recnos) {
       (void)rows.goTo(r);
-      const std::string nrtran = text(rows, "NRTRAN"), item = text(rows, "CODMAT"),
-                        gest = text(rows, "GEST");
+      const std::string nrtran = text(rows, col::NRTRAN), item = text(rows, col::CODMAT),
+                        gest = text(rows, col::GEST);
       const int lotOrder = lots.order();
       const bool lot = seekLiveRow(lots, 1, nrtran + item + gest);
       (void)lots.setOrder(lotOrder);
@@ -110,7 +112,7 @@ void Posting::post(table::Table& fac, const std::string& key) {
       }
       (void)rows.goTo(r);
       loadInvoiceRow(rt_, rows, true);
-      const std::string centre = text(rows, "CENTLOT");
+      const std::string centre = text(rows, col::CENTLOT);
       run(key, "#RIND", "MV-R", trimBlanks(centre).empty() ? docCentre : centre);
     }
   (void)fac.goTo(record);
@@ -144,11 +146,12 @@ bool postInvoices(Runtime& rt, const std::string& start) {
       break;
     }
     if (!postingAccepts(rt, "FAC_FILTER", "")) continue;
-    const std::string journal = text(fac, "NRJUR"), number = text(fac, "NRFAC");
-    entity::postingMonitor(rt, "-",
-                           Value::array({Value::chr(journal), Value::chr(text(fac, "TIP")),
-                                         Value::chr(number), Value::date(date(fac, "DATAFAC"))}));
-    const std::string state = text(fac, "STARE");
+    const std::string journal = text(fac, col::NRJUR), number = text(fac, col::NRFAC);
+    entity::postingMonitor(
+        rt, "-",
+        Value::array({Value::chr(journal), Value::chr(text(fac, col::TIP)), Value::chr(number),
+                      Value::date(date(fac, col::DATAFAC))}));
+    const std::string state = text(fac, col::STARE);
     if (state.find('V') == std::string::npos && state.find('P') == std::string::npos) {
       postingNote(rt, "*   Factura/iesirea : " + journal + "/" + number + " nu este validata");
       ++notValidated;

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "core/columns/columns.h"
 #include "platform/table/field.h"
 #include "platform/table/key_range.h"
 #include "platform/value/text.h"
@@ -105,8 +106,8 @@ Status LotReads::read(table::Table& lots, table::Table* tran, int order, const s
   if (tran && !tran->index(1)) tran = nullptr;
   std::uint64_t tranGeneration = 0;
   if (tran) QV_TRY(generationOf(*tran, 1, &tranGeneration));
-  const Field stoci(lots, "STOCI"), iesiri(lots, "IESIRI"), nrtran(lots, "NRTRAN");
-  const Field stare = tran ? Field(*tran, "STARE") : Field(lots, "");
+  const Field stoci(lots, col::STOCI), iesiri(lots, col::IESIRI), nrtran(lots, col::NRTRAN);
+  const Field stare = tran ? Field(*tran, col::STARE) : Field(lots, "");
   const std::uint32_t lotHere = lots.recNo();
   const std::uint32_t tranHere = tran ? tran->recNo() : 0;
   // Two passes, lotm's records then tran's: each a walk in one direction

@@ -5,6 +5,7 @@
 #include "invoicing/register_invoicing.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "entity/record/buffer.h"
@@ -58,19 +59,21 @@ Value lookUp(Runtime& rt, Args& a) {
   }
   entity::AreaScope back(rt, coreState(rt).areas.areaOf("fac"));
   const std::string key = a[0].str();
-  const char* first = kOrder == 5 ? "NRJUR" : "TIP";
+  const char* first = kOrder == 5 ? col::NRJUR : col::TIP;
   auto check = [&] {
-    return (rundata::text(*t, first) + rundata::text(*t, "NRFAC")).compare(0, key.size(), key) == 0;
+    return (rundata::text(*t, first) + rundata::text(*t, col::NRFAC)).compare(0, key.size(), key) ==
+           0;
   };
   const bool found = h_VfCode(rt, Value::chr(key), check, kOrder);
-  a.setRef(1, Value::chr(found ? rundata::text(*t, "TIPBENEF") + "-" + rundata::text(*t, "CODBENEF")
+  a.setRef(1, Value::chr(found ? rundata::text(*t, col::TIPBENEF) + "-" +
+                                     rundata::text(*t, col::CODBENEF)
                                : ""));
-  a.setRef(2, Value::num(found ? rundata::num(*t, "NB_UPD") : 0, 3, 0));
+  a.setRef(2, Value::num(found ? rundata::num(*t, col::NB_UPD) : 0, 3, 0));
   return Value::logical(found);
 }
 
 double restOf(table::Table& t, double total, double paid) {
-  return restToCollect(total, paid, rundata::text(t, "CODL"), rundata::text(t, "STARE"));
+  return restToCollect(total, paid, rundata::text(t, col::CODL), rundata::text(t, col::STARE));
 }
 
 void say(Runtime& rt, const std::string& text, bool error) {
@@ -225,10 +228,10 @@ void registerInvoicingFunctions(Registry& reg) {
         table::Table* t = invoices(rt);
         if (!t || t->eof()) return Value::num(0, 5, 0);
         const Value day = rt.getVar("DATACURENTA");
-        const int due = t->fieldPos("DSCAD");
-        const double rest =
-            restOf(*t, roundDecimal(rundata::num(*t, "VALINC") + rundata::num(*t, "VALREV"), 2),
-                   rundata::num(*t, "VALPLA"));
+        const int due = t->fieldPos(col::DSCAD);
+        const double rest = restOf(
+            *t, roundDecimal(rundata::num(*t, col::VALINC) + rundata::num(*t, col::VALREV), 2),
+            rundata::num(*t, col::VALPLA));
         return Value::num(static_cast<double>(daysOverdue(day.isDate() ? day.date() : Date{},
                                                           due ? t->get(due).date() : Date{}, rest)),
                           5, 0);

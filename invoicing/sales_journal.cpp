@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -195,12 +196,12 @@ struct Journal {
   // The current document and its rows (facr order 4), facr given back.
   SalesDocument document() {
     SalesDocument d;
-    d.type = text(fac, "TIP");
-    d.number = text(fac, "NRFAC");
-    d.codl = text(fac, "CODL");
-    d.currency = !trimBlanks(text(fac, "MONEDA")).empty();
-    d.total = num(fac, "VALINC");
-    d.vat = num(fac, "VALICM");
+    d.type = text(fac, col::TIP);
+    d.number = text(fac, col::NRFAC);
+    d.codl = text(fac, col::CODL);
+    d.currency = !trimBlanks(text(fac, col::MONEDA)).empty();
+    d.total = num(fac, col::VALINC);
+    d.vat = num(fac, col::VALICM);
     table::Table* rows = area(rt, "facr");
     if (!rows) return d;
     const int order = rows->order();
@@ -208,11 +209,11 @@ struct Journal {
     (void)rows->setOrder(4);
     const std::string key = d.type + d.number;
     for (Status s = rows->seek(Value::chr(key), table::SeekMode::Soft);
-         s.ok() && !rows->eof() && text(*rows, "TIP") + text(*rows, "NRFAC") == key;
+         s.ok() && !rows->eof() && text(*rows, col::TIP) + text(*rows, col::NRFAC) == key;
          s = rows->skip(1)) {
       if (rows->deleted()) continue;
-      d.rows.push_back({text(*rows, "CODMAT"), text(*rows, "TVAPOZ"), num(*rows, "ICM"),
-                        num(*rows, "VBAZA"), num(*rows, "VTVA")});
+      d.rows.push_back({text(*rows, col::CODMAT), text(*rows, col::TVAPOZ), num(*rows, col::ICM),
+                        num(*rows, col::VBAZA), num(*rows, col::VTVA)});
     }
     (void)rows->setOrder(order);
     if (at) (void)rows->goTo(at);
@@ -228,23 +229,24 @@ struct Journal {
     const std::string from = period.first.substr(0, 4) + period.first.substr(5, 2) + "01";
     for (Status s = fac.seek(Value::chr(from), table::SeekMode::Soft); s.ok() && !fac.eof();
          s = fac.skip(1)) {
-      const Date d = date(fac, "DATAFAC");
+      const Date d = date(fac, col::DATAFAC);
       if (!d.empty() && entity::periodMonth(d) > period.last) break;
-      const std::string state = text(fac, "STARE");
+      const std::string state = text(fac, col::STARE);
       if (fac.deleted() || (!hasLetter(state, 'V') && !hasLetter(state, 'P')) ||
-          text(fac, "CODL").find(kind) == std::string::npos)
+          text(fac, col::CODL).find(kind) == std::string::npos)
         continue;
       std::vector<std::string> found;
       Entry e;
       e.x = classify(document(), as, ar, settings.tolerance, found);
       for (const std::string& f : found) error(f);
       e.date = d;
-      e.type = text(fac, "TIP");
-      e.number = text(fac, "NRFAC");
-      e.nrrs = text(fac, "NRRS");
-      e.total = num(fac, "VALINC");
-      e.nature = firstLine(fac.get(fac.fieldPos("TXTLIB")).str());
-      entity::PartnerInfo p = entity::partnerOf(rt, text(fac, "TIPBENEF") + text(fac, "CODBENEF"));
+      e.type = text(fac, col::TIP);
+      e.number = text(fac, col::NRFAC);
+      e.nrrs = text(fac, col::NRRS);
+      e.total = num(fac, col::VALINC);
+      e.nature = firstLine(fac.get(fac.fieldPos(col::TXTLIB)).str());
+      entity::PartnerInfo p =
+          entity::partnerOf(rt, text(fac, col::TIPBENEF) + text(fac, col::CODBENEF));
       e.name = p.found ? p.name : "";
       e.fiscal = p.fiscal;
       entries.push_back(std::move(e));
@@ -473,7 +475,7 @@ void registerSalesJournal(Registry& reg) {
                                     upperAscii(trimBlanks(salesSettings(rt).period)) == "T")
                   .last;
     }
-    const Date d = date(*fac, "DATAFAC");
+    const Date d = date(*fac, col::DATAFAC);
     return Value::logical(!d.empty() && entity::periodMonth(d) > month);
   });
 }

@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_loaders.h"
 #include "invoicing/invoice_rules.h"
@@ -43,17 +44,17 @@ output::JobSpec invoiceListJob(entity::BrowseList& c) {
   spec.header = {spec.name};
   spec.leftOdd = spec.leftEven = 7;
   auto chr = [&t](const char* field) { return [&t, field] { return Value::chr(text(t, field)); }; };
-  auto total = [&t] { return roundDecimal(num(t, "VALINC") + num(t, "VALREV"), 2); };
+  auto total = [&t] { return roundDecimal(num(t, col::VALINC) + num(t, col::VALREV), 2); };
   std::vector<Column> cols;
-  cols.push_back(listColumn({"Jurnal"}, {chr("NRJUR")}, "", 6));
-  cols.push_back(listColumn({"Tip"}, {chr("TIP")}, "", 5));
-  cols.push_back(listColumn({"Numar"}, {chr("NRFAC")}, "", 6));
-  cols.push_back(listColumn({"Nr.regim special"}, {chr("NRRS")}, "", 16));
+  cols.push_back(listColumn({"Jurnal"}, {chr(col::NRJUR)}, "", 6));
+  cols.push_back(listColumn({"Tip"}, {chr(col::TIP)}, "", 5));
+  cols.push_back(listColumn({"Numar"}, {chr(col::NRFAC)}, "", 6));
+  cols.push_back(listColumn({"Nr.regim special"}, {chr(col::NRRS)}, "", 16));
   cols.push_back(listColumn(
-      {"Data"}, {[&t] { return entity::listDate(rundata::date(t, "DATAFAC")); }}, "", 8));
+      {"Data"}, {[&t] { return entity::listDate(rundata::date(t, col::DATAFAC)); }}, "", 8));
   cols.push_back(listColumn({"Client"}, {[&rt, &t] {
-                              entity::PartnerInfo p =
-                                  entity::partnerOf(rt, text(t, "TIPBENEF") + text(t, "CODBENEF"));
+                              entity::PartnerInfo p = entity::partnerOf(
+                                  rt, text(t, col::TIPBENEF) + text(t, col::CODBENEF));
                               std::string s = p.name + (p.locality.empty() ? "" : "-" + p.locality);
                               return Value::chr(cut(s, 30));
                             }},
@@ -62,16 +63,17 @@ output::JobSpec invoiceListJob(entity::BrowseList& c) {
   cols.push_back(
       listColumn({"Total factura"}, {[total] { return Value::num(total(), 15, 2); }}, kAmount));
   cols.push_back(listColumn({"De incasat"}, {[&t, total] {
-                              return Value::num(restToCollect(total(), num(t, "VALPLA"),
-                                                              text(t, "CODL"), text(t, "STARE")),
-                                                15, 2);
+                              return Value::num(
+                                  restToCollect(total(), num(t, col::VALPLA), text(t, col::CODL),
+                                                text(t, col::STARE)),
+                                  15, 2);
                             }},
                             kAmount));
   cols.push_back(
-      listColumn({"Tot. TVA"}, {[&t] { return Value::num(num(t, "VALICM"), 15, 2); }}, kAmount));
+      listColumn({"Tot. TVA"}, {[&t] { return Value::num(num(t, col::VALICM), 15, 2); }}, kAmount));
   cols.push_back(listColumn({"Total accize"},
-                            {[&t] { return Value::num(num(t, "VALACC"), 15, 2); }}, kAmount));
-  cols.push_back(listColumn({"St"}, {chr("STARE")}));
+                            {[&t] { return Value::num(num(t, col::VALACC), 15, 2); }}, kAmount));
+  cols.push_back(listColumn({"St"}, {chr(col::STARE)}));
   auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
   spec.titles = entity::listTitles(rt, {"", spec.name}, c.filter, width);
   std::vector<std::optional<output::TotalCell::Kind>> sums(cols.size());

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/run_tables.h"
@@ -47,7 +48,7 @@ std::string related(Runtime& rt, const char* alias, const std::string& key, cons
 }
 
 std::string documentKey(table::Table& r) {
-  return text(r, "TIP") + text(r, "NRFAC");
+  return text(r, col::TIP) + text(r, col::NRFAC);
 }
 
 BrowseColumn ofDocument(const std::string& heading, const char* field, std::size_t width) {
@@ -74,68 +75,71 @@ BrowseColumn amount(const std::string& heading, std::function<double(table::Tabl
 }
 
 std::string placeOf(Runtime& rt, table::Table& r, const char* field) {
-  const std::string partner = related(rt, "fac", documentKey(r), "TIPBENEF");
-  const std::string code = related(rt, "fac", documentKey(r), "CODBENEF");
+  const std::string partner = related(rt, "fac", documentKey(r), col::TIPBENEF);
+  const std::string code = related(rt, "fac", documentKey(r), col::CODBENEF);
   if (trimBlanks(partner) != "F" || !rundata::area(rt, "firm")) return "";
-  const std::string place = related(rt, "firm", code, "LOCALITATE");
-  if (std::string(field) == "LOCALITATE") return place;
-  return rundata::area(rt, "loc") ? related(rt, "loc", place, "JUD") : "";
+  const std::string place = related(rt, "firm", code, col::LOCALITATE);
+  if (std::string(field) == col::LOCALITATE) return place;
+  return rundata::area(rt, "loc") ? related(rt, "loc", place, col::JUD) : "";
 }
 
 std::vector<BrowseColumn> columns() {
   using namespace xcol;
   std::vector<BrowseColumn> c(kColumns);
-  c[kJur] = ofDocument("Jurn.", "NRJUR", 5);
-  c[kType] = entity::columnOf("Tip  ", "TIP", 1);
-  c[kNr] = entity::columnOf("Nr.fac", "NRFAC");
+  c[kJur] = ofDocument("Jurn.", col::NRJUR, 5);
+  c[kType] = entity::columnOf("Tip  ", col::TIP, 1);
+  c[kNr] = entity::columnOf("Nr.fac", col::NRFAC);
   c[kDate] = computed("Data    ", [](Runtime& rt, table::Table& r) {
-    const Value d = relatedValue(rt, "fac", documentKey(r), "DATAFAC");
+    const Value d = relatedValue(rt, "fac", documentKey(r), col::DATAFAC);
     return d.isDate() ? d : Value::date(Date{});
   });
   c[kClient] = computed("Client   ", [](Runtime& rt, table::Table& r) {
-    return Value::chr(padRight(related(rt, "fac", documentKey(r), "TIPBENEF") + "-" +
-                                   related(rt, "fac", documentKey(r), "CODBENEF"),
+    return Value::chr(padRight(related(rt, "fac", documentKey(r), col::TIPBENEF) + "-" +
+                                   related(rt, "fac", documentKey(r), col::CODBENEF),
                                9));
   });
   c[kLocality] = computed("Localitate ", [](Runtime& rt, table::Table& r) {
-    return Value::chr(padRight(placeOf(rt, r, "LOCALITATE"), 11).substr(0, 11));
+    return Value::chr(padRight(placeOf(rt, r, col::LOCALITATE), 11).substr(0, 11));
   });
   c[kCounty] = computed("Jd", [](Runtime& rt, table::Table& r) {
-    return Value::chr(padRight(placeOf(rt, r, "JUD"), 2).substr(0, 2));
+    return Value::chr(padRight(placeOf(rt, r, col::JUD), 2).substr(0, 2));
   });
-  c[kState] = ofDocument("St.", "STARE", 3);
+  c[kState] = ofDocument("St.", col::STARE, 3);
   c[kState].filter = "V";
   c[kStateHidden] = c[kState];
   c[kStateHidden].flags = "N";
-  c[kOrder] = ofDocument("Nr.comanda  ", "NRCMD", 12);
-  c[kDelegate] = ofDocument("Deleg", "DELEG", 5);
-  c[kItem] = entity::columnOf("Articol        ", "CODMAT", 2);
+  c[kOrder] = ofDocument("Nr.comanda  ", col::NRCMD, 12);
+  c[kDelegate] = ofDocument("Deleg", col::DELEG, 5);
+  c[kItem] = entity::columnOf("Articol        ", col::CODMAT, 2);
   c[kName] = computed("Denumire articol        ", [](Runtime& rt, table::Table& r) {
-    return Value::chr(padRight(related(rt, "nomm", text(r, "CODMAT"), "DENUM"), 24).substr(0, 24));
+    return Value::chr(
+        padRight(related(rt, "nomm", text(r, col::CODMAT), col::DENUM), 24).substr(0, 24));
   });
-  c[kWarehouse] = entity::columnOf("Gest", "GEST");
-  c[kReceipt] = entity::columnOf("Nr.rec", "NRTRAN", 3);
+  c[kWarehouse] = entity::columnOf("Gest", col::GEST);
+  c[kReceipt] = entity::columnOf("Nr.rec", col::NRTRAN, 3);
   c[kQuantity] = computed(
-      "   Cantitate", [](Runtime&, table::Table& r) { return Value::num(num(r, "CANT"), 12, 3); },
+      "   Cantitate",
+      [](Runtime&, table::Table& r) { return Value::num(num(r, col::CANT), 12, 3); },
       "99999999.999");
-  c[kBookPrice] = amount("Pret cont.", [](table::Table& r) { return num(r, "PUCONT"); });
-  c[kDeliveryPrice] = amount("Pret livr.", [](table::Table& r) { return num(r, "PULIV"); });
+  c[kBookPrice] = amount("Pret cont.", [](table::Table& r) { return num(r, col::PUCONT); });
+  c[kDeliveryPrice] = amount("Pret livr.", [](table::Table& r) { return num(r, col::PULIV); });
   c[kDeliveryValue] = amount("Valoare livr.", [](table::Table& r) {
-    return roundDecimal(num(r, "CANT") * num(r, "PULIV"), 2);
+    return roundDecimal(num(r, col::CANT) * num(r, col::PULIV), 2);
   });
   c[kBookValue] = amount("Valoare cont.", [](table::Table& r) {
-    return roundDecimal(num(r, "CANT") * num(r, "PUCONT"), 2);
+    return roundDecimal(num(r, col::CANT) * num(r, col::PUCONT), 2);
   });
   c[kAccount] = computed("Cont       ", [](Runtime& rt, table::Table& r) {
     return Value::chr(
         padRight(
-            related(rt, "lotm", text(r, "NRTRAN") + text(r, "CODMAT") + text(r, "GEST"), "CONT"),
+            related(rt, "lotm", text(r, col::NRTRAN) + text(r, col::CODMAT) + text(r, col::GEST),
+                    col::CONT),
             11)
             .substr(0, 11));
   });
-  c[kCentre] = entity::columnOf("Cent", "CENT");
-  c[kLotCentre] = entity::columnOf("Centru lot ", "CENTLOT");
-  c[kObs1] = entity::columnOf("Obs.1                         ", "OBS1");
+  c[kCentre] = entity::columnOf("Cent", col::CENT);
+  c[kLotCentre] = entity::columnOf("Centru lot ", col::CENTLOT);
+  c[kObs1] = entity::columnOf("Obs.1                         ", col::OBS1);
   c[kObs1].optional = true;
   return c;
 }
@@ -213,7 +217,7 @@ entity::MenuEntry viewMenu(const entity::EntityDef& rows) {
                },
                [row](Runtime& rt) {
                  if (table::Table* r = row(rt))
-                   (void)viewRelated(rt, "nomm", 1, text(*r, "CODMAT"), "OP_NOMM");
+                   (void)viewRelated(rt, "nomm", 1, text(*r, col::CODMAT), "OP_NOMM");
                },
                [row](Runtime& rt) {
                  if (table::Table* r = row(rt))
@@ -221,13 +225,14 @@ entity::MenuEntry viewMenu(const entity::EntityDef& rows) {
                },
                [row](Runtime& rt) {
                  if (table::Table* r = row(rt))
-                   (void)viewRelated(rt, "lotm", 1,
-                                     text(*r, "NRTRAN") + text(*r, "CODMAT") + text(*r, "GEST"),
-                                     "OP_LOTM");
+                   (void)viewRelated(
+                       rt, "lotm", 1,
+                       text(*r, col::NRTRAN) + text(*r, col::CODMAT) + text(*r, col::GEST),
+                       "OP_LOTM");
                },
                [row](Runtime& rt) {
                  if (table::Table* r = row(rt))
-                   (void)viewRelated(rt, "tran", 1, text(*r, "NRTRAN"), "OP_TRAN");
+                   (void)viewRelated(rt, "tran", 1, text(*r, col::NRTRAN), "OP_TRAN");
                }};
   return m;
 }
@@ -253,7 +258,7 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
   d.opensIfCatalogued = {"firm", "loc"};
   d.columns = columns();
   table::Table* fac = rundata::area(rt, "fac");
-  d.layouts = layouts(!fac || fac->fieldPos("DELEG"));
+  d.layouts = layouts(!fac || fac->fieldPos(col::DELEG));
   for (entity::Layout& l : d.layouts)
     if (l.title.empty()) l.title = "Loturi de iesire [" + trimBlanks(l.caption.substr(0, 1)) + "]";
   d.menu.layouts = "Fereastra";
@@ -280,7 +285,7 @@ entity::EntityDef exitBrowseDefinition(Runtime& rt, const entity::EntityDef& row
                      if (!t || t->eof() || !tk || !r.registry().find("HLP_LOTME")) return false;
                      (void)callByName(r, "HLP_LOTME",
                                       {Value::num(3), Value::num(2), Value::num(tk->maxRow() - 2),
-                                       Value::chr(text(*t, "CODMAT")), Value::chr(""),
+                                       Value::chr(text(*t, col::CODMAT)), Value::chr(""),
                                        Value::chr(""), Value::logical(false)});
                      return true;
                    }}};

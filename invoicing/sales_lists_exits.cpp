@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "entity/record/run_tables.h"
 #include "invoicing/invoice_loaders.h"
@@ -57,34 +58,34 @@ std::vector<ExitRow> exitRows(Runtime& rt, table::Table& facr, const std::string
   std::vector<ExitRow> out;
   for (; !facr.eof(); (void)facr.skip(1)) {
     ExitRow r;
-    r.type = text(facr, "TIP");
-    r.number = text(facr, "NRFAC");
-    r.item = text(facr, "CODMAT");
-    r.warehouse = text(facr, "GEST");
-    r.receipt = text(facr, "NRTRAN");
-    r.group = text(facr, "GRUPA");
-    r.centre = text(facr, "CENT");
-    r.quantity = num(facr, "CANT");
-    r.bookPrice = num(facr, "PUCONT");
-    r.deliveryPrice = num(facr, "PULIV");
+    r.type = text(facr, col::TIP);
+    r.number = text(facr, col::NRFAC);
+    r.item = text(facr, col::CODMAT);
+    r.warehouse = text(facr, col::GEST);
+    r.receipt = text(facr, col::NRTRAN);
+    r.group = text(facr, col::GRUPA);
+    r.centre = text(facr, col::CENT);
+    r.quantity = num(facr, col::CANT);
+    r.bookPrice = num(facr, col::PUCONT);
+    r.deliveryPrice = num(facr, col::PULIV);
     r.bookValue = roundAmount(r.quantity * r.bookPrice);
     r.deliveryValue = roundAmount(r.quantity * r.deliveryPrice);
     std::string state, partner;
     (void)lookUp(rt, "fac", 1, r.type + r.number, [&](table::Table& f) {
-      r.date = date(f, "DATAFAC");
-      state = text(f, "STARE");
-      partner = text(f, "TIPBENEF") + text(f, "CODBENEF");
+      r.date = date(f, col::DATAFAC);
+      state = text(f, col::STARE);
+      partner = text(f, col::TIPBENEF) + text(f, col::CODBENEF);
     });
     if (!month.empty() && (!hasLetter(state, 'V') || r.date.empty() || monthOf(r.date) != month))
       continue;
     r.client = entity::partnerOf(rt, partner).name;
     (void)lookUp(rt, "nomm", 1, r.item, [&](table::Table& n) {
-      r.name = trimBlanks(text(n, "DENUM"));
-      r.unit = text(n, "UM");
+      r.name = trimBlanks(text(n, col::DENUM));
+      r.unit = text(n, col::UM);
     });
     (void)lookUp(rt, "lotm", 1, r.receipt + r.item + r.warehouse, [&](table::Table& l) {
-      r.factor = num(l, "FCTCV");
-      r.packaging = packagingQuantity(r.quantity, r.factor, trimBlanks(text(l, "UMAMB")));
+      r.factor = num(l, col::FCTCV);
+      r.packaging = packagingQuantity(r.quantity, r.factor, trimBlanks(text(l, col::UMAMB)));
     });
     out.push_back(std::move(r));
   }
@@ -145,7 +146,7 @@ output::JobSpec exitListJob(Runtime& rt, int order, std::shared_ptr<std::vector<
   cols.push_back(listColumn({"Data doc"}, {[cur] { return entity::listDate(cur().date); }}, "", 8));
   cols.push_back(listColumn({"Client"}, {chr(&ExitRow::client, 25)}, "", 25));
   cols.push_back(listColumn({"Cantitate"}, {amount(&ExitRow::quantity, 3)}, kQuantity));
-  cols.push_back(listColumn({"UM"}, {chr(&ExitRow::unit, 3)}));
+  cols.push_back(listColumn({col::UM}, {chr(&ExitRow::unit, 3)}));
   const std::size_t firstAmount = cols.size() - 2;
   if (!byGroup) {
     cols.push_back(listColumn({"Pret cont."}, {amount(&ExitRow::bookPrice, 2)}, kPrice));
@@ -215,7 +216,7 @@ output::JobSpec centreListJob(Runtime& rt, int layout, const std::string& month,
   cols.push_back(listColumn({"Gest"}, {chr(&ExitRow::warehouse, 4)}));
   cols.push_back(listColumn({"Nr.rec"}, {chr(&ExitRow::receipt, 6)}));
   cols.push_back(
-      listColumn({"UM"}, {[cur] {
+      listColumn({col::UM}, {[cur] {
                    const ExitRow& r = cur();
                    const std::string u = rtrimBlanks(r.unit);
                    return Value::chr(fitRight(

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "entity/record/def_builders.h"
@@ -37,7 +38,7 @@ entity::TablePick basePick(const InvoicePickArgs& a) {
   p.title = "Facturi/iesiri";
   p.operations = "{|o,a| OP_FAC(o,a)}";
   p.viewText = "Alt V      - Vizualizare factura";
-  p.code = "NRFAC";
+  p.code = col::NRFAC;
   p.top = a.top;
   p.left = a.left;
   p.bottom = a.bottom;
@@ -73,7 +74,7 @@ bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArg
   // currency and in lei whatever the currency asked for.
   if (a.all || wideScreen(rt)) p.columns = {c[kJur], c[kType]};
   p.columns.push_back(c[kNr]);
-  p.columns.push_back(entity::columnOf("Nr.regim spec.", "NRRS", 6));
+  p.columns.push_back(entity::columnOf("Nr.regim spec.", col::NRRS, 6));
   p.columns.push_back(c[kDate]);
   p.columns.push_back(c[kClient]);
   const std::string currency = trimBlanks(a.currency);
@@ -104,9 +105,9 @@ bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArg
   const auto [kind, code] = partnerOf(a.partner);
   if (!code.empty() || !currency.empty())
     p.keep = [kind, code, currency](table::Table& t) {
-      if (!currency.empty() && trimBlanks(text(t, "MONEDA")) != currency) return false;
-      return code.empty() ||
-             (trimBlanks(text(t, "TIPBENEF")) == kind && trimBlanks(text(t, "CODBENEF")) == code);
+      if (!currency.empty() && trimBlanks(text(t, col::MONEDA)) != currency) return false;
+      return code.empty() || (trimBlanks(text(t, col::TIPBENEF)) == kind &&
+                              trimBlanks(text(t, col::CODBENEF)) == code);
     };
   const std::string journal = a.journal, type = a.type, number = a.number;
   p.position = [journal, type, number](Runtime&, table::Table& t) {
@@ -158,7 +159,7 @@ bool pickVatOnCollection(Runtime& rt, const entity::EntityDef& def, const Invoic
   p.frame = "HLP_FACTVAI";
   p.columns = {c[kNr],         c[kDate],   c[kClient], filtered(c[kOpTva], "Iz"),
                c[kVatPending], c[kStValid]};
-  p.keep = [](table::Table& t) { return text(t, "NRJUR") == "MVF  "; };
+  p.keep = [](table::Table& t) { return text(t, col::NRJUR) == "MVF  "; };
   const std::string number = a.number;
   p.position = [number](Runtime&, table::Table& t) {
     (void)t.setOrder(5);
@@ -223,8 +224,8 @@ Value unpaidPopup(Runtime& rt, Args& a) {
   if (code.empty()) {
     table::Table* fac = rundata::area(rt, "fac");
     if (fac && !fac->eof()) {
-      kind = trimBlanks(text(*fac, "TIPBENEF"));
-      code = trimBlanks(text(*fac, "CODBENEF"));
+      kind = trimBlanks(text(*fac, col::TIPBENEF));
+      code = trimBlanks(text(*fac, col::CODBENEF));
     }
   }
   if (code.empty()) {
@@ -240,7 +241,7 @@ Value unpaidPopup(Runtime& rt, Args& a) {
     std::vector<std::string> opened;
     if (rundata::openTables(rt, {"fac"}, &opened)) {
       table::Table* fac = rundata::area(rt, "fac");
-      inProgress = fac && fac->fieldPos("INCCURS") >= 0;
+      inProgress = fac && fac->fieldPos(col::INCCURS) >= 0;
     }
     rundata::closeTables(rt, opened);
   }

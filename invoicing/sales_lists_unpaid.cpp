@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -119,16 +120,16 @@ bool overdueInto(UnpaidInvoice& r, const std::vector<AgeBracket>& brackets, bool
 
 InvoiceDue dueOf(table::Table& fac) {
   InvoiceDue d;
-  d.number = text(fac, "NRFAC");
-  d.partner = text(fac, "TIPBENEF") + "-" + text(fac, "CODBENEF");
-  d.currency = trimBlanks(text(fac, "MONEDA"));
-  d.date = date(fac, "DATAFAC");
-  d.due = date(fac, "DSCAD");
-  d.total = num(fac, "VALINC");
-  d.revaluation = num(fac, "VALREV");
-  d.currencyTotal = num(fac, "DOLINC");
-  d.paid = num(fac, "VALPLA");
-  d.paidCurrency = num(fac, "DOLPLA");
+  d.number = text(fac, col::NRFAC);
+  d.partner = text(fac, col::TIPBENEF) + "-" + text(fac, col::CODBENEF);
+  d.currency = trimBlanks(text(fac, col::MONEDA));
+  d.date = date(fac, col::DATAFAC);
+  d.due = date(fac, col::DSCAD);
+  d.total = num(fac, col::VALINC);
+  d.revaluation = num(fac, col::VALREV);
+  d.currencyTotal = num(fac, col::DOLINC);
+  d.paid = num(fac, col::VALPLA);
+  d.paidCurrency = num(fac, col::DOLPLA);
   return d;
 }
 
@@ -138,9 +139,10 @@ std::vector<Settlement> returnsOf(table::Table& fac, const std::string& number) 
   const std::uint32_t at = fac.eof() ? 0 : fac.recNo();
   (void)fac.setOrder(4);
   for (Status s = fac.seek(Value::chr(number), table::SeekMode::Soft);
-       s.ok() && !fac.eof() && text(fac, "NRSEC") == number; s = fac.skip(1))
-    if (!fac.deleted() && text(fac, "NRJUR") == "MVR  " && hasLetter(text(fac, "STARE"), 'V'))
-      out.push_back({date(fac, "DATAFAC"), true, num(fac, "VALPLA"), num(fac, "DOLPLA"), 0});
+       s.ok() && !fac.eof() && text(fac, col::NRSEC) == number; s = fac.skip(1))
+    if (!fac.deleted() && text(fac, col::NRJUR) == "MVR  " && hasLetter(text(fac, col::STARE), 'V'))
+      out.push_back(
+          {date(fac, col::DATAFAC), true, num(fac, col::VALPLA), num(fac, col::DOLPLA), 0});
   (void)fac.setOrder(order);
   if (at) (void)fac.goTo(at);
   return out;
@@ -153,23 +155,24 @@ std::vector<Settlement> collectionsOf(table::Table& inc, const std::string& numb
   (void)inc.setOrder(3);
   const std::string key = number + " ";
   for (Status s = inc.seek(Value::chr(key), table::SeekMode::Soft);
-       s.ok() && !inc.eof() && text(inc, "NRFAC") + text(inc, "TIPFACT") == key; s = inc.skip(1))
-    if (!inc.deleted() && trimBlanks(text(inc, "TIPIP")) == "I" &&
-        hasLetter(text(inc, "STARE"), 'V'))
-      out.push_back({date(inc, "DATA"), false, num(inc, "SUMAFAC"), num(inc, "SUMAVAL"),
-                     num(inc, "SUMAREV")});
+       s.ok() && !inc.eof() && text(inc, col::NRFAC) + text(inc, col::TIPFACT) == key;
+       s = inc.skip(1))
+    if (!inc.deleted() && trimBlanks(text(inc, col::TIPIP)) == "I" &&
+        hasLetter(text(inc, col::STARE), 'V'))
+      out.push_back({date(inc, col::DATA), false, num(inc, col::SUMAFAC), num(inc, col::SUMAVAL),
+                     num(inc, col::SUMAREV)});
   (void)inc.setOrder(order);
   if (at) (void)inc.goTo(at);
   return out;
 }
 
 bool listedInvoice(table::Table& fac, bool lei, Date cutOff) {
-  const std::string state = text(fac, "STARE");
-  if (fac.deleted() || text(fac, "NRJUR") != "MVF  " ||
-      (!hasLetter(state, 'V') && !hasLetter(state, 'P')) || !hasLetter(text(fac, "CODL"), 'F'))
+  const std::string state = text(fac, col::STARE);
+  if (fac.deleted() || text(fac, col::NRJUR) != "MVF  " ||
+      (!hasLetter(state, 'V') && !hasLetter(state, 'P')) || !hasLetter(text(fac, col::CODL), 'F'))
     return false;
-  if (trimBlanks(text(fac, "MONEDA")).empty() != lei) return false;
-  return cutOff.empty() || date(fac, "DATAFAC").day <= cutOff.day;
+  if (trimBlanks(text(fac, col::MONEDA)).empty() != lei) return false;
+  return cutOff.empty() || date(fac, col::DATAFAC).day <= cutOff.day;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/run_vars.h"
 #include "invoicing/sales_lists_unpaid.h"
@@ -40,9 +41,9 @@ void toVars(Runtime& rt, table::Table& fac, const UnpaidInvoice& r) {
   rt.setVar("X_NRFAC", Value::chr(d.number));
   rt.setVar("X_DATAFAC", Value::date(d.date));
   rt.setVar("X_DSCAD", Value::date(d.due));
-  rt.setVar("X_PART", Value::chr(text(fac, "TIPBENEF") + text(fac, "CODBENEF")));
-  rt.setVar("X_MONEDA", Value::chr(text(fac, "MONEDA")));
-  rt.setVar("X_TVA", amount(num(fac, "VALICM")));
+  rt.setVar("X_PART", Value::chr(text(fac, col::TIPBENEF) + text(fac, col::CODBENEF)));
+  rt.setVar("X_MONEDA", Value::chr(text(fac, col::MONEDA)));
+  rt.setVar("X_TVA", amount(num(fac, col::VALICM)));
   rt.setVar("X_TOTVAL", amount(r.currencyTotal));
   rt.setVar("X_TOT", amount(r.total));
   rt.setVar("X_NEINCVAL", amount(r.unpaidCurrency));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/station.h"
@@ -199,7 +200,7 @@ void installPrintHooks(Runtime& rt) {
     job.flags = "P";
     job.code = "LISTA_" + host.station;
     job.name = trimBlanks(title);
-    std::string company = trimBlanks(x_SocData(*r, "SH_NAME"));
+    std::string company = trimBlanks(x_SocData(*r, col::SH_NAME));
     job.titles = {[title] { return std::optional<std::string>(trimBlanks(title)); }};
     if (!company.empty())
       job.titles.push_back([company] { return std::optional<std::string>(company); });

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -62,18 +63,18 @@ struct UtilityRun {
 
 ListEntry listEntryAt(table::Table& t) {
   ListEntry e;
-  e.appCode = rowText(t, "APPL_CODE");
-  e.code = rowText(t, "LISTCODE");
-  e.name = rowText(t, "LISTNAME");
-  int dp = t.fieldPos("LDATE");
+  e.appCode = rowText(t, col::APPL_CODE);
+  e.code = rowText(t, col::LISTCODE);
+  e.name = rowText(t, col::LISTNAME);
+  int dp = t.fieldPos(col::LDATE);
   if (dp && t.get(dp).isDate()) e.date = t.get(dp).date();
-  e.time = rowText(t, "LTIME");
-  e.width = rowNumber(t, "PG_WIDTH");
-  e.pageLength = rowNumber(t, "PG_LEN");
-  e.pages = rowNumber(t, "PG_NB");
-  e.printer = rowText(t, "LPRT");
-  e.paper = rowText(t, "LPAP");
-  e.seqLength = rowNumber(t, "LSEQ");
+  e.time = rowText(t, col::LTIME);
+  e.width = rowNumber(t, col::PG_WIDTH);
+  e.pageLength = rowNumber(t, col::PG_LEN);
+  e.pages = rowNumber(t, col::PG_NB);
+  e.printer = rowText(t, col::LPRT);
+  e.paper = rowText(t, col::LPAP);
+  e.seqLength = rowNumber(t, col::LSEQ);
   return e;
 }
 
@@ -94,7 +95,7 @@ std::optional<ListEntry> findStoredList(table::Table& t, std::string_view code,
   std::optional<ListEntry> found;
   if (want.empty()) return found;
   forEachRow(t, [&] {
-    if (found || rowText(t, "LISTCODE") != want) return;
+    if (found || rowText(t, col::LISTCODE) != want) return;
     found = listEntryAt(t);
     if (record) *record = t.recNo();
   });
@@ -140,7 +141,7 @@ bool listCodeIsPlain(const std::string& code) {
 
 Status deleteStoredList(Env& env, table::Table& t, const std::string& code,
                         const std::string& listDir, const LoggedChange& logged) {
-  if (t.fieldPos("LISTCODE") == 0) return Status(StatusCode::Invalid, "LISTCODE");
+  if (t.fieldPos(col::LISTCODE) == 0) return Status(StatusCode::Invalid, col::LISTCODE);
   // A list's file is its code in the list directory: a code that names a
   // path would erase a file elsewhere.
   if (!listCodeIsPlain(code)) return Status(StatusCode::Invalid, code);
@@ -300,11 +301,12 @@ LoggedChange runLogged(Runtime& rt, table::Table& lst, const std::string& code) 
 // code is "u" (F1 the applications' pick list), then the list's code, name,
 // date and time, printer, paper and pages.
 std::vector<ui::FColumn> catalogueColumns(Runtime& rt, table::Table& t, const std::string& app) {
-  int pDate = t.fieldPos("LDATE");
+  int pDate = t.fieldPos(col::LDATE);
   table::Table* tp = &t;
-  ui::FColumn ap = ui::fieldColumn(t, "Ap", "APPL_CODE", [](const Value& v, const std::string& f) {
-    return trimBlanks(v.isText() ? v.str() : std::string()) == trimBlanks(f);
-  });
+  ui::FColumn ap =
+      ui::fieldColumn(t, "Ap", col::APPL_CODE, [](const Value& v, const std::string& f) {
+        return trimBlanks(v.isText() ? v.str() : std::string()) == trimBlanks(f);
+      });
   if (!app.empty() && app != "u") {
     ap.filter = app;
     ap.flags += "L";
@@ -320,19 +322,19 @@ std::vector<ui::FColumn> catalogueColumns(Runtime& rt, table::Table& t, const st
   }
   return {
       ap,
-      ui::fieldColumn(t, "Id.lista", "LISTCODE", ui::hFcar),
-      ui::fieldColumn(t, "       Nume lista        ", "LISTNAME", ui::hFcar),
+      ui::fieldColumn(t, "Id.lista", col::LISTCODE, ui::hFcar),
+      ui::fieldColumn(t, "       Nume lista        ", col::LISTNAME, ui::hFcar),
       ui::newFColumn("  Data - Ora  ",
                      [tp, pDate] {
                        Value d = pDate ? tp->get(pDate) : Value();
                        std::string date =
                            d.isDate() ? dtocFormat(d.date(), "yy.mm.dd") : std::string(8, ' ');
-                       return Value::chr(h_PadR(date + " " + rowText(*tp, "LTIME"), 14));
+                       return Value::chr(h_PadR(date + " " + rowText(*tp, col::LTIME), 14));
                      }),
-      ui::fieldColumn(t, "Imprimanta", "LPRT", ui::hFcar),
-      ui::fieldColumn(t, "Tip hartie", "LPAP", ui::hFcar),
+      ui::fieldColumn(t, "Imprimanta", col::LPRT, ui::hFcar),
+      ui::fieldColumn(t, "Tip hartie", col::LPAP, ui::hFcar),
       ui::newFColumn(
-          "Npg", [tp] { return Value::num(rowNumber(*tp, "PG_NB")); }, "999"),
+          "Npg", [tp] { return Value::num(rowNumber(*tp, col::PG_NB)); }, "999"),
   };
 }
 

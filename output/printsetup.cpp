@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "output/table_rows.h"
 #include "platform/value/text.h"
@@ -18,7 +19,7 @@ namespace {
 template <class F>
 void eachUsable(table::Table& t, F f) {
   forEachRow(t, [&] {
-    if (rowText(t, "USED").find('U') != std::string::npos) f();
+    if (rowText(t, col::USED).find('U') != std::string::npos) f();
   });
 }
 
@@ -46,26 +47,26 @@ std::vector<PrinterType> readPrinterTypes(table::Table& t) {
   std::vector<PrinterType> out;
   eachUsable(t, [&] {
     PrinterType p;
-    p.code = rowText(t, "CODE");
-    p.used = rowText(t, "USED");
-    p.sini = rowText(t, "SINI");
-    p.s10cpi = rowText(t, "S10CPI");
-    p.s12cpi = rowText(t, "S12CPI");
-    p.s17cpi = rowText(t, "S17CPI");
-    p.s20cpi = rowText(t, "S20CPI");
-    p.s6lpi = rowText(t, "S6LPI");
-    p.s8lpi = rowText(t, "S8LPI");
+    p.code = rowText(t, col::CODE);
+    p.used = rowText(t, col::USED);
+    p.sini = rowText(t, col::SINI);
+    p.s10cpi = rowText(t, col::S10CPI);
+    p.s12cpi = rowText(t, col::S12CPI);
+    p.s17cpi = rowText(t, col::S17CPI);
+    p.s20cpi = rowText(t, col::S20CPI);
+    p.s6lpi = rowText(t, col::S6LPI);
+    p.s8lpi = rowText(t, col::S8LPI);
     for (int i = 0; i < 4; ++i) {
       p.sf[i] = rowText(t, ("SF" + std::to_string(i + 1)).c_str());
       p.nf[i] = rowText(t, ("NF" + std::to_string(i + 1)).c_str());
     }
-    p.sbld1 = rowText(t, "SBLD1");
-    p.sbld0 = rowText(t, "SBLD0");
-    p.sitl1 = rowText(t, "SITL1");
-    p.sitl0 = rowText(t, "SITL0");
-    p.sund1 = rowText(t, "SUND1");
-    p.sund0 = rowText(t, "SUND0");
-    p.cvtbl = rowText(t, "CVTBL");
+    p.sbld1 = rowText(t, col::SBLD1);
+    p.sbld0 = rowText(t, col::SBLD0);
+    p.sitl1 = rowText(t, col::SITL1);
+    p.sitl0 = rowText(t, col::SITL0);
+    p.sund1 = rowText(t, col::SUND1);
+    p.sund0 = rowText(t, col::SUND0);
+    p.cvtbl = rowText(t, col::CVTBL);
     out.push_back(std::move(p));
   });
   return out;
@@ -75,11 +76,11 @@ std::vector<PaperType> readPaperTypes(table::Table& t) {
   std::vector<PaperType> out;
   eachUsable(t, [&] {
     PaperType p;
-    p.code = rowText(t, "CODE");
-    p.used = rowText(t, "USED");
-    p.width = rowNumber(t, "WIDTH", 80);
-    p.len = rowNumber(t, "LEN", 72);
-    int fb = t.fieldPos("FACEBACK");
+    p.code = rowText(t, col::CODE);
+    p.used = rowText(t, col::USED);
+    p.width = rowNumber(t, col::WIDTH, 80);
+    p.len = rowNumber(t, col::LEN, 72);
+    int fb = t.fieldPos(col::FACEBACK);
     p.faceBack = fb && t.get(fb).isLogical() && t.get(fb).logical();
     out.push_back(std::move(p));
   });

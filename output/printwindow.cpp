@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/files.h"
 #include "core/textutil.h"
 #include "platform/term/keys.h"
@@ -365,7 +366,7 @@ ui::GetRef systemPrinterGet(const std::shared_ptr<Dialog>& d) {
 }
 
 ui::GetRef destinationGet(const std::shared_ptr<Dialog>& d) {
-  auto g = ui::newGet("DEST", ui::bindValue(d->dest), 10, 19, "@!");
+  auto g = ui::newGet(col::DEST, ui::bindValue(d->dest), 10, 19, "@!");
   g->cargo.f1 = [d](ui::Toolkit& t, ui::Get& g) { destinationMenu(t, g, *d); };
   g->preValidate = [d](ui::Get& g) {
     if (trimBlanks(g.varGet().str()).empty()) {

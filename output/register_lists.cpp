@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "output/frm_value.h"
@@ -50,7 +51,7 @@ Value vfLst3(Runtime& rt, Args& a) {
   auto e = output::findStoredList(*lst, textArg(a, 0), &rec);
   int counter = 0;
   if (e && lst->goTo(rec).ok()) {
-    int pos = lst->fieldPos("NB_UPD");
+    int pos = lst->fieldPos(col::NB_UPD);
     if (pos && lst->get(pos).isNum()) counter = static_cast<int>(lst->get(pos).num());
   }
   (void)lst->close();
@@ -75,7 +76,7 @@ Value hlpPrapl(Runtime& rt, Args& a) {
     return Value();
   auto rows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
   output::forEachRow(*t, [&] {
-    rows->push_back({output::rowText(*t, "CODE"), output::rowText(*t, "EXE_FILE")});
+    rows->push_back({output::rowText(*t, col::CODE), output::rowText(*t, col::EXE_FILE)});
   });
   (void)t->close();
   if (rows->empty()) return Value();

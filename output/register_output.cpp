@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "output/frm.h"
@@ -486,11 +487,11 @@ Value lHeaderI(Runtime& rt, Args& a) {
 // X_CHEADER: the company name, and with the header info its locality and
 // fiscal code, on one line or two.
 Value cHeader(Runtime& rt, Args& a) {
-  std::string name = x_SocData(rt, "SH_NAME");
+  std::string name = x_SocData(rt, col::SH_NAME);
   name = rtrimBlanks(name);
   if (!rt.ext<HeaderInfo>().on) return Value::chr(name);
-  std::string loc = trimBlanks(x_SocData(rt, "LOCALITATE")),
-              cif = trimBlanks(x_SocData(rt, "COD_FISCAL"));
+  std::string loc = trimBlanks(x_SocData(rt, col::LOCALITATE)),
+              cif = trimBlanks(x_SocData(rt, col::COD_FISCAL));
   std::string info = loc.empty()   ? (cif.empty() ? "" : "CIF: " + cif)
                      : cif.empty() ? loc
                                    : loc + ", CIF: " + cif;

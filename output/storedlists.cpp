@@ -7,6 +7,7 @@
 
 #include "platform/os/textfile.h"
 
+#include "core/columns/columns.h"
 #include "platform/value/text.h"
 
 namespace qv::output {
@@ -38,8 +39,8 @@ ListEntry listEntryOf(const PrintJob& job, std::string_view appCode) {
 }
 
 Status registerList(table::Table& lst, const ListEntry& e) {
-  int codePos = lst.fieldPos("LISTCODE");
-  if (codePos == 0) return Status(StatusCode::Invalid, "LISTCODE");
+  int codePos = lst.fieldPos(col::LISTCODE);
+  if (codePos == 0) return Status(StatusCode::Invalid, col::LISTCODE);
   // The live record of the code (a deleted one is never reused).
   auto find = [&](std::uint32_t* found) {
     *found = 0;
@@ -73,7 +74,7 @@ Status registerList(table::Table& lst, const ListEntry& e) {
   if (found) {
     got = fileLock ? Status() : lst.lockRecord(found);
     if (got.ok()) got = lst.goTo(found);
-    int updPos = lst.fieldPos("NB_UPD");
+    int updPos = lst.fieldPos(col::NB_UPD);
     if (got.ok() && updPos) counter = static_cast<int>(lst.get(updPos).num()) + 1;
   } else {
     got = lst.append();
@@ -86,18 +87,18 @@ Status registerList(table::Table& lst, const ListEntry& e) {
   auto set = [&](const char* f, const Value& v) {
     if (s.ok()) s = put(lst, f, v);
   };
-  set("APPL_CODE", Value::chr(e.appCode));
-  set("LISTCODE", Value::chr(e.code));
-  set("LISTNAME", Value::chr(e.name));
-  set("LDATE", Value::date(e.date));
-  set("LTIME", Value::chr(e.time));
-  set("PG_WIDTH", Value::num(e.width));
-  set("PG_LEN", Value::num(e.pageLength));
-  set("PG_NB", Value::num(e.pages));
-  set("LPRT", Value::chr(e.printer));
-  set("LPAP", Value::chr(e.paper));
-  set("LSEQ", Value::num(e.seqLength));
-  set("NB_UPD", Value::num(counter));
+  set(col::APPL_CODE, Value::chr(e.appCode));
+  set(col::LISTCODE, Value::chr(e.code));
+  set(col::LISTNAME, Value::chr(e.name));
+  set(col::LDATE, Value::date(e.date));
+  set(col::LTIME, Value::chr(e.time));
+  set(col::PG_WIDTH, Value::num(e.width));
+  set(col::PG_LEN, Value::num(e.pageLength));
+  set(col::PG_NB, Value::num(e.pages));
+  set(col::LPRT, Value::chr(e.printer));
+  set(col::LPAP, Value::chr(e.paper));
+  set(col::LSEQ, Value::num(e.seqLength));
+  set(col::NB_UPD, Value::num(counter));
   if (s.ok()) s = lst.commit(false);
   Status unlock = fileLock ? lst.unlockAll() : lst.unlockRecord(lst.recNo());
   if (!s.ok()) return s;

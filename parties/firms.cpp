@@ -3,6 +3,7 @@
 // Layer: parties. See firms.h.
 #include "parties/firms.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "entity/record/buffer.h"
@@ -35,19 +36,19 @@ enum Col { kCod, kName, kTip, kLocality, kFiscal, kRegister, kContDb, kContCr, k
 
 std::vector<BrowseColumn> columns() {
   // The names start in their index when ORDINE_DENUM says so; Ins switches.
-  BrowseColumn name = columnOf("           Initiale           ", "INITIALE", 2, "", true);
+  BrowseColumn name = columnOf("           Initiale           ", col::INITIALE, 2, "", true);
   name.ordered = [](Runtime& rt) { return xparam_Gdanu(rt, "FIRME", "ORDINE_DENUM", "NU"); };
-  return {
-      columnOf("  Cod  ", "COD", 1),
-      name,
-      columnOf("   Tip    ", "TIP", 0, "", true),
-      columnOf("     Localitate     ", "LOCALITATE", 3, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
-      columnOf("   Cod fiscal  ", "COD1", 4),
-      columnOf("  Nr.Reg.Com.  ", "COD2"),
-      columnOf("Cont creanta", "CONTDB", 0, "HLP_CONT"),
-      columnOf("Cont datorie", "CONTCR", 0, "HLP_CONT"),
-      columnOf("               Banca               ", "BANCA"),
-      columnOf("            Cont             ", "CONT")};
+  return {columnOf("  Cod  ", col::COD, 1),
+          name,
+          columnOf("   Tip    ", col::TIP, 0, "", true),
+          columnOf("     Localitate     ", col::LOCALITATE, 3, "HLP_LOC", false,
+                   "!XXXXXXXXXXXXXXXXXXX"),
+          columnOf("   Cod fiscal  ", col::COD1, 4),
+          columnOf("  Nr.Reg.Com.  ", col::COD2),
+          columnOf("Cont creanta", col::CONTDB, 0, "HLP_CONT"),
+          columnOf("Cont datorie", col::CONTCR, 0, "HLP_CONT"),
+          columnOf("               Banca               ", col::BANCA),
+          columnOf("            Cont             ", col::CONT)};
 }
 
 std::string buf(Runtime& rt, const char* field) {
@@ -104,16 +105,16 @@ FormField besideOf(FormField f) {
 
 std::vector<FormField> mainFields() {
   std::vector<FormField> v;
-  FormField cod = keyField("Cod:", "COD", "@!", "firm", 7, text::kFirmExists);
+  FormField cod = keyField("Cod:", col::COD, "@!", "firm", 7, text::kFirmExists);
   v.push_back(cod);
-  v.push_back(fieldOf("Initiale:", "INITIALE", "@!", requiredState));
-  FormField tip = fieldOf("Tip:", "TIP", "@!", mainState);
+  v.push_back(fieldOf("Initiale:", col::INITIALE, "@!", requiredState));
+  FormField tip = fieldOf("Tip:", col::TIP, "@!", mainState);
   tip.valid = [](Runtime& rt, const Value& v) -> std::string {
     return simpleInvoicing(rt) && v.str().find('C') == std::string::npos ? text::kCustomerType : "";
   };
   v.push_back(tip);
-  v.push_back(fieldOf("Denumire lunga:", "DENUM", "", mainState));
-  FormField cif = fieldOf("CIF/CNP/NIF/0:", "COD1", "@!", requiredState);
+  v.push_back(fieldOf("Denumire lunga:", col::DENUM, "", mainState));
+  FormField cif = fieldOf("CIF/CNP/NIF/0:", col::COD1, "@!", requiredState);
   cif.valid = [](Runtime& rt, const Value& v) -> std::string {
     std::string s;
     for (char c : v.str())
@@ -127,37 +128,37 @@ std::vector<FormField> mainFields() {
     return "";
   };
   v.push_back(cif);
-  v.push_back(besideOf(fieldOf("Nr.Reg.Com.:", "COD2", "@!", mainState)));
-  FormField db = fieldOf("Cont creanta:", "CONTDB", "", mainState);
+  v.push_back(besideOf(fieldOf("Nr.Reg.Com.:", col::COD2, "@!", mainState)));
+  FormField db = fieldOf("Cont creanta:", col::CONTDB, "", mainState);
   db.help = "HLP_CONT";
   v.push_back(db);
-  FormField cr = besideOf(fieldOf("Cont datorie:", "CONTCR", "", mainState));
+  FormField cr = besideOf(fieldOf("Cont datorie:", col::CONTCR, "", mainState));
   cr.help = "HLP_CONT";
   v.push_back(cr);
-  FormField loc = fieldOf("Localitatea:", "LOCALITATE", "!XXXXXXXXXXXXXXXXXXX", requiredState);
+  FormField loc = fieldOf("Localitatea:", col::LOCALITATE, "!XXXXXXXXXXXXXXXXXXX", requiredState);
   loc.refreshes = {"CODPOSTAL", "LOCINFO"};
   loc.valid = [](Runtime& rt, const Value& v) { return localityCheck(rt, "FIRM", v, false); };
   v.push_back(loc);
   v.push_back(placeField("FIRM"));
-  v.push_back(fieldOf("Adresa sediu:", "ADRS1", "", mainState));
-  v.push_back(fieldOf("", "ADRS2", "", mainState));
-  v.push_back(fieldOf("Adresa postala:", "ADRP1", "", mainState));
-  v.push_back(fieldOf("", "ADRP2", "", mainState));
-  v.push_back(besideOf(fieldOf("Cod postal:", "CODPOSTAL", "", mainState)));
-  v.push_back(fieldOf("Tel.:", "TEL1", "", mainState));
-  v.push_back(besideOf(fieldOf("sau", "TEL2", "", mainState)));
-  v.push_back(besideOf(fieldOf("Fax:", "FAX", "", mainState)));
-  v.push_back(fieldOf("E-mail:", "TELEX", "", mainState));
-  v.push_back(fieldOf("Web:", "WEB", "", mainState));
-  v.push_back(fieldOf("Banca:", "BANCA", "", mainState));
-  v.push_back(ibanField("Cont:", "CONT", mainState));
+  v.push_back(fieldOf("Adresa sediu:", col::ADRS1, "", mainState));
+  v.push_back(fieldOf("", col::ADRS2, "", mainState));
+  v.push_back(fieldOf("Adresa postala:", col::ADRP1, "", mainState));
+  v.push_back(fieldOf("", col::ADRP2, "", mainState));
+  v.push_back(besideOf(fieldOf("Cod postal:", col::CODPOSTAL, "", mainState)));
+  v.push_back(fieldOf("Tel.:", col::TEL1, "", mainState));
+  v.push_back(besideOf(fieldOf("sau", col::TEL2, "", mainState)));
+  v.push_back(besideOf(fieldOf("Fax:", col::FAX, "", mainState)));
+  v.push_back(fieldOf("E-mail:", col::TELEX, "", mainState));
+  v.push_back(fieldOf("Web:", col::WEB, "", mainState));
+  v.push_back(fieldOf("Banca:", col::BANCA, "", mainState));
+  v.push_back(ibanField("Cont:", col::CONT, mainState));
   return v;
 }
 
 // Mode "B": one line of fields per account group the table has.
 std::vector<FormField> bankFields(Runtime& rt) {
-  std::vector<FormField> v{fieldOf("Cod:", "COD", "@!", locked),
-                           fieldOf("Initiale:", "INITIALE", "@!", locked)};
+  std::vector<FormField> v{fieldOf("Cod:", col::COD, "@!", locked),
+                           fieldOf("Initiale:", col::INITIALE, "@!", locked)};
   table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
   for (int g = 1; g <= 4; ++g) {
     std::string n = g == 1 ? "" : std::to_string(g);
@@ -174,8 +175,8 @@ std::vector<FormField> bankFields(Runtime& rt) {
 }
 
 std::vector<FormField> obsFields() {
-  return {fieldOf("Cod:", "COD", "@!", locked), fieldOf("Initiale:", "INITIALE", "@!", locked),
-          obsQuestion("FIRM")};
+  return {fieldOf("Cod:", col::COD, "@!", locked),
+          fieldOf("Initiale:", col::INITIALE, "@!", locked), obsQuestion("FIRM")};
 }
 
 // The check after the form: the fiscal identifier against the locality's
@@ -183,9 +184,9 @@ std::vector<FormField> obsFields() {
 std::string formCheck(Runtime& rt, const FormMode& m) {
   if (m.op != 'A' && m.op != 'E') return "";
   if (modeOf(m) != 'F') return "";
-  std::string locality = buf(rt, "LOCALITATE");
-  CifCheck c = valCifCif(rt, buf(rt, "COD1"), locality);
-  if (!c.ok() && askCorrect(rt, c.message)) return "COD1";
+  std::string locality = buf(rt, col::LOCALITATE);
+  CifCheck c = valCifCif(rt, buf(rt, col::COD1), locality);
+  if (!c.ok() && askCorrect(rt, c.message)) return col::COD1;
   if (trimBlanks(locality).empty()) warn(rt, text::kNoLocalityFilled);
   return "";
 }
@@ -200,8 +201,8 @@ bool furtherAccounts(Runtime& rt) {
   table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
   if (!t) return false;
   for (const char* g : {"2", "3", "4"})
-    if (t->fieldPos(std::string("BANCA") + g) && t->fieldPos(std::string("CONT") + g) &&
-        t->fieldPos(std::string("MONEDA") + g))
+    if (t->fieldPos(std::string(col::BANCA) + g) && t->fieldPos(std::string(col::CONT) + g) &&
+        t->fieldPos(std::string(col::MONEDA) + g))
       return true;
   return false;
 }
@@ -220,9 +221,11 @@ entity::Found vfFirc(Runtime& rt, const std::string& fiscal) {
   AliasUse use(rt, "firm");
   table::Table* t = use.table();
   if (!t) return {};
-  if (fiscalCodeOrder(*t)) return entity::lookupAlias(rt, "firm", "COD1", 4, "INITIALE", fiscal);
+  if (fiscalCodeOrder(*t))
+    return entity::lookupAlias(rt, "firm", col::COD1, 4, col::INITIALE, fiscal);
   entity::Found f;
-  int cif = t->fieldPos("COD1"), name = t->fieldPos("INITIALE"), upd = t->fieldPos("NB_UPD");
+  int cif = t->fieldPos(col::COD1), name = t->fieldPos(col::INITIALE),
+      upd = t->fieldPos(col::NB_UPD);
   std::uint32_t keep = t->eof() ? 0 : t->recNo();
   int order = t->order();
   (void)t->setOrder(0);
@@ -254,7 +257,7 @@ std::string fiscalCodeTakenBy(Runtime& rt, const std::string& fiscal, std::uint3
   std::vector<std::string> wanted{v};
   if (v.compare(0, 2, "RO") == 0) wanted.push_back(v.substr(2));
   if (v[0] >= '0' && v[0] <= '9') wanted.push_back("RO" + v);
-  int cif = t->fieldPos("COD1"), cod = t->fieldPos("COD");
+  int cif = t->fieldPos(col::COD1), cod = t->fieldPos(col::COD);
   if (!cif || !cod) return "";
   std::uint32_t keep = t->eof() ? 0 : t->recNo();
   int order = t->order();
@@ -292,9 +295,10 @@ bool firmPlic(Runtime& rt) {
     const int pos = t->fieldPos(name);
     return pos ? t->get(pos).str() : std::string();
   };
-  const bool postal = !trimBlanks(field("ADRP1")).empty();
-  return appendEnvelope(rt, {"", field("INITIALE"), field("CODPOSTAL"), field("LOCALITATE"),
-                             field(postal ? "ADRP1" : "ADRS1"), field(postal ? "ADRP2" : "ADRS2")});
+  const bool postal = !trimBlanks(field(col::ADRP1)).empty();
+  return appendEnvelope(
+      rt, {"", field(col::INITIALE), field(col::CODPOSTAL), field(col::LOCALITATE),
+           field(postal ? col::ADRP1 : col::ADRS1), field(postal ? col::ADRP2 : col::ADRS2)});
 }
 
 entity::EntityRef firmsEntity() {
@@ -303,7 +307,7 @@ entity::EntityRef firmsEntity() {
   d->title = "Firme";
   d->formTitle = "FIRMA";
   d->noun = "firma";
-  d->nameField = "INITIALE";
+  d->nameField = col::INITIALE;
   d->opens = {"jud", "loc", "tari"};
   d->opensIfCatalogued = {"cont", "dict"};
   // The accounting product's chart, where the catalogue lists it, after its
@@ -323,7 +327,7 @@ entity::EntityRef firmsEntity() {
   d->viewOther = [](Runtime& rt, const std::string& arg) {
     if (arg != "W") return false;
     table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
-    int pos = t && !t->eof() ? t->fieldPos("WEB") : 0;
+    int pos = t && !t->eof() ? t->fieldPos(col::WEB) : 0;
     std::string web = pos ? trimBlanks(t->get(pos).str()) : "";
     if (plainWebAddress(web)) {
       (void)scripts::xWwwRund(rt, web);
@@ -334,24 +338,24 @@ entity::EntityRef firmsEntity() {
   };
   entity::RelatedRow locality;
   locality.alias = "loc";
-  locality.keyField = "LOCALITATE";
-  locality.field = "DENUM";
-  locality.nameField = "TARA";
+  locality.keyField = col::LOCALITATE;
+  locality.field = col::DENUM;
+  locality.nameField = col::TARA;
   locality.counterVar = "LOC_NB_UPD";
   locality.missing = text::kNoLocality;
   d->related = {locality};
   const std::string abandoned = text::kAbandoned;
-  d->guards = {typedGuard("tran", 3, 'F', "FIRM", "COD", "TIPFURN", "FURNIZOR", text::kInReceipts,
-                          "Firma existenta in Receptii" + abandoned),
-               typedGuard("fac", 3, 'F', "FIRM", "COD", "TIPBENEF", "CODBENEF", text::kInInvoices,
-                          "Firma existenta in Facturi/Iesiri" + abandoned),
-               guardOn("per", 3, "CODFIRMA", "FIRM_COD", text::kInPersons,
+  d->guards = {typedGuard("tran", 3, 'F', "FIRM", "COD", col::TIPFURN, col::FURNIZOR,
+                          text::kInReceipts, "Firma existenta in Receptii" + abandoned),
+               typedGuard("fac", 3, 'F', "FIRM", "COD", col::TIPBENEF, col::CODBENEF,
+                          text::kInInvoices, "Firma existenta in Facturi/Iesiri" + abandoned),
+               guardOn("per", 3, col::CODFIRMA, "FIRM_COD", text::kInPersons,
                        "Firma existenta in Persoane" + abandoned),
                guardOn("dcm", 0, "FIRMA", "FIRM_COD", text::kInDocuments,
                        "Firma existenta in Documente" + abandoned),
                guardOn("reg", 0, "FIRMA", "FIRM_COD", text::kInRegister,
                        "Firma existenta in Registrul de I/E" + abandoned),
-               typedGuard("inc", 4, 'F', "FIRM", "COD", "TIPPART", "PARTENER", text::kInCash,
+               typedGuard("inc", 4, 'F', "FIRM", "COD", col::TIPPART, col::PARTENER, text::kInCash,
                           "Firma existenta in Incasari/plati" + abandoned)};
   d->columns = columns();
   d->layouts = {{"Cod", {kCod, kName, kTip, kLocality}},
@@ -398,7 +402,7 @@ entity::EntityRef firmsEntity() {
   d->afterRead = [](Runtime& rt) { rememberLocality(rt, "FIRM"); };
   d->afterInit = [](Runtime& rt) {
     rememberLocality(rt, "FIRM");
-    rt.setVar("FIRM_COD", Value::chr(nextCode(rt, "firm", "COD")));
+    rt.setVar("FIRM_COD", Value::chr(nextCode(rt, "firm", col::COD)));
     if (simpleInvoicing(rt)) rt.setVar("FIRM_TIP", Value::chr(padded("C", 10)));
   };
   d->adjustCopy = [](Runtime& rt) {
@@ -428,7 +432,7 @@ void registerFirms(Registry& reg) {
     if (restrict) {
       filter = t->filter();
       filterText = t->filterText();
-      int tip = t->fieldPos("TIP");
+      int tip = t->fieldPos(col::TIP);
       t->setFilter([t, tip] { return t->get(tip).str().find('C') != std::string::npos; },
                    "'C' $ TIP");
     }
@@ -444,7 +448,7 @@ void registerFirms(Registry& reg) {
   });
   // HLP_FIRC(top, left, bottom, lEnter): hands back the fiscal code.
   auto byFiscal = std::make_shared<entity::EntityDef>(*def);
-  byFiscal->keyField = "COD1";
+  byFiscal->keyField = col::COD1;
   byFiscal->keyOrder = 4;
   byFiscal->pickColumns = {kFiscal, kName, kLocality};
   byFiscal->pickCopyText = "Alt C      - Creare firma";

@@ -3,6 +3,7 @@
 // Layer: parties. See partner_checks.h.
 #include "parties/partner_checks.h"
 
+#include "core/columns/columns.h"
 #include "parties/alias_use.h"
 #include "parties/partner_code.h"
 #include "parties/texts.h"
@@ -22,7 +23,7 @@ std::string firmKey(const std::string& firm) {
 std::optional<std::string> localityCountry(Runtime& rt, const std::string& locality) {
   std::string name = locality;
   name.resize(20, ' ');
-  entity::Found f = findRow(rt, "loc", "DENUM", "TARA", name);
+  entity::Found f = findRow(rt, "loc", col::DENUM, col::TARA, name);
   if (!f.found) return std::nullopt;
   return f.name.str();
 }
@@ -40,14 +41,14 @@ CifCheck valCifExt(Runtime& rt, const std::string& firm) {
   AliasUse firms(rt, "firm"), localities(rt, "loc");
   table::Table* t = firms.table();
   entity::Found f;
-  if (t) f = entity::lookupAlias(rt, "firm", "COD", 1, "COD1", firmKey(firm));
+  if (t) f = entity::lookupAlias(rt, "firm", col::COD, 1, col::COD1, firmKey(firm));
   if (!f.found) {
     CifCheck r;
     r.attribute = " ";
     r.message = firm + text::kFirmUnknown;
     return r;
   }
-  int loc = t->fieldPos("LOCALITATE");
+  int loc = t->fieldPos(col::LOCALITATE);
   return valCifCif(rt, f.name.str(), loc ? t->get(loc).str() : std::string());
 }
 

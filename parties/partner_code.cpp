@@ -3,6 +3,7 @@
 // Layer: parties. See partner_code.h.
 #include "parties/partner_code.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/lookup.h"
 #include "parties/alias_use.h"
@@ -98,16 +99,16 @@ Partner vfPart(Runtime& rt, std::string_view typed, bool wholeType, CountyAs cou
   p.name = f.name;
   p.counter = f.counter;
   if (k.type == 'F') {
-    std::string tip = padded(field(t, "TIP"), 10);
+    std::string tip = padded(field(t, col::TIP), 10);
     p.kind = padded("F" + (wholeType ? tip : tip.substr(0, 2)), wholeType ? 11 : 3);
-    p.adr1 = field(t, "ADRS1");
-    p.adr2 = field(t, "ADRS2");
-    p.bank = field(t, "BANCA");
-    p.account = field(t, "CONT");
-    p.fiscal = field(t, "COD1");
-    p.reg = field(t, "COD2");
-    p.contDb = field(t, "CONTDB");
-    p.contCr = field(t, "CONTCR");
+    p.adr1 = field(t, col::ADRS1);
+    p.adr2 = field(t, col::ADRS2);
+    p.bank = field(t, col::BANCA);
+    p.account = field(t, col::CONT);
+    p.fiscal = field(t, col::COD1);
+    p.reg = field(t, col::COD2);
+    p.contDb = field(t, col::CONTDB);
+    p.contCr = field(t, col::CONTCR);
   } else {
     p.kind = std::string(1, k.type) + "  ";
     if (k.type != 'P') {
@@ -115,20 +116,20 @@ Partner vfPart(Runtime& rt, std::string_view typed, bool wholeType, CountyAs cou
       return p;
     }
   }
-  p.postal = field(t, "CODPOSTAL");
-  p.locality = field(t, "LOCALITATE");
+  p.postal = field(t, col::CODPOSTAL);
+  p.locality = field(t, col::LOCALITATE);
   if (k.type == 'P') {
-    p.adr1 = field(t, "ADR1");
-    p.adr2 = field(t, "ADR2");
+    p.adr1 = field(t, col::ADR1);
+    p.adr2 = field(t, col::ADR2);
   }
   if (county == CountyAs::None || trimBlanks(p.locality).empty()) return p;
-  entity::Found loc = findRow(rt, "loc", "DENUM", "JUD", padded(p.locality, 20));
+  entity::Found loc = findRow(rt, "loc", col::DENUM, col::JUD, padded(p.locality, 20));
   std::string jud = loc.found ? padded(loc.name.str(), 2) : "  ";
   if (county == CountyAs::Code) {
     p.county = jud;
   } else {
     entity::Found j = loc.found && !trimBlanks(jud).empty()
-                          ? findRow(rt, "jud", "COD", "DENUM", jud)
+                          ? findRow(rt, "jud", col::COD, col::DENUM, jud)
                           : entity::Found{};
     p.county = padded(j.found ? j.name.str() : jud, 15);
   }

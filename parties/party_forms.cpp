@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/number_text.h"
 #include "entity/record/buffer.h"
@@ -82,7 +83,7 @@ void rememberLocality(Runtime& rt, const std::string& prefix) {
 std::string localityCheck(Runtime& rt, const std::string& prefix, const Value& v, bool blankOk) {
   std::string name = v.str();
   name.resize(20, ' ');
-  entity::Found f = findRow(rt, "loc", "DENUM", "CODPOSTAL", name);
+  entity::Found f = findRow(rt, "loc", col::DENUM, col::CODPOSTAL, name);
   std::string& last = rt.ext<LastLocality>().by[prefix];
   if (v.str() != last) {
     rt.setVar(prefix + "_CODPOSTAL", f.found ? f.name : Value::chr(std::string(7, ' ')));
@@ -198,21 +199,21 @@ bool appendEnvelope(Runtime& rt, const Envelope& e) {
   if (!t) return false;
   std::string locality = e.locality;
   locality.resize(20, ' ');
-  entity::Found jud = findRow(rt, "loc", "DENUM", "JUD", locality);
-  entity::Found tara = findRow(rt, "loc", "DENUM", "TARA", locality);
+  entity::Found jud = findRow(rt, "loc", col::DENUM, col::JUD, locality);
+  entity::Found tara = findRow(rt, "loc", col::DENUM, col::TARA, locality);
   if (!t->append().ok()) return false;
   auto put = [t](const char* field, const std::string& value) {
     if (int pos = t->fieldPos(field)) (void)t->put(pos, Value::chr(value));
   };
-  put("TIP", "D");
-  put("NUME", e.name);
-  put("INITIALE", e.shortName);
-  put("CODPOSTAL", e.postal);
-  put("LOCALITATE", e.locality);
-  put("ADR1", e.adr1);
-  put("ADR2", e.adr2);
-  put("JUD", jud.found ? jud.name.str() : "");
-  put("TARA", tara.found ? tara.name.str() : "");
+  put(col::TIP, "D");
+  put(col::NUME, e.name);
+  put(col::INITIALE, e.shortName);
+  put(col::CODPOSTAL, e.postal);
+  put(col::LOCALITATE, e.locality);
+  put(col::ADR1, e.adr1);
+  put(col::ADR2, e.adr2);
+  put(col::JUD, jud.found ? jud.name.str() : "");
+  put(col::TARA, tara.found ? tara.name.str() : "");
   return t->flush().ok() && t->commit(false).ok();
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "entity/entity_lists.h"
 #include "parties/alias_use.h"
 #include "parties/place_info.h"
@@ -98,31 +99,31 @@ std::string joined(std::initializer_list<std::string> parts) {
 
 // The information lines of a person (the firm's telephones when asked).
 std::string personInfo(Runtime& rt, table::Table& p, bool firmPhones) {
-  std::string s = "Tel.acasa:   " + prefixOf(rt, fieldText(p, "LOCALITATE")) + "-" +
-                  rtrimBlanks(fieldText(p, "TEL"));
-  s += kCrLf + addressLines("Adresa   : ", fieldText(p, "CODPOSTAL"), fieldText(p, "ADR1"),
-                            fieldText(p, "ADR2"));
-  const std::string firm = fieldText(p, "CODFIRMA");
+  std::string s = "Tel.acasa:   " + prefixOf(rt, fieldText(p, col::LOCALITATE)) + "-" +
+                  rtrimBlanks(fieldText(p, col::TEL));
+  s += kCrLf + addressLines("Adresa   : ", fieldText(p, col::CODPOSTAL), fieldText(p, col::ADR1),
+                            fieldText(p, col::ADR2));
+  const std::string firm = fieldText(p, col::CODFIRMA);
   if (firmPhones && !trimBlanks(firm).empty()) {
-    std::string locality = rowText(rt, "firm", "COD", firm, "LOCALITATE");
+    std::string locality = rowText(rt, "firm", col::COD, firm, col::LOCALITATE);
     std::string line = "Tel.firma:   " + prefixOf(rt, locality) + "-" +
-                       rtrimBlanks(rowText(rt, "firm", "COD", firm, "TEL1")) + " sau  " +
-                       rtrimBlanks(rowText(rt, "firm", "COD", firm, "TEL2"));
-    std::string fax = rtrimBlanks(rowText(rt, "firm", "COD", firm, "FAX"));
+                       rtrimBlanks(rowText(rt, "firm", col::COD, firm, col::TEL1)) + " sau  " +
+                       rtrimBlanks(rowText(rt, "firm", col::COD, firm, col::TEL2));
+    std::string fax = rtrimBlanks(rowText(rt, "firm", col::COD, firm, col::FAX));
     if (line.size() + 5 + fax.size() <= static_cast<std::size_t>(kInfoWidth))
       s += kCrLf + line + " fax " + fax;
     else
       s += kCrLf + line + kCrLf + "Fax      :   " + fax;
   }
   s += kCrLf + std::string("Personale:   ") +
-       joined({fieldText(p, "TELF1"), fieldText(p, "TELF2"), fieldText(p, "TELF3")});
-  s += kCrLf + std::string("E-mail   : ") + rtrimBlanks(fieldText(p, "EMAIL"));
-  return s + observations(fieldText(p, "OBS"));
+       joined({fieldText(p, col::TELF1), fieldText(p, col::TELF2), fieldText(p, col::TELF3)});
+  s += kCrLf + std::string("E-mail   : ") + rtrimBlanks(fieldText(p, col::EMAIL));
+  return s + observations(fieldText(p, col::OBS));
 }
 
 std::string firmName(Runtime& rt, const std::string& code) {
   if (trimBlanks(code).empty()) return "";
-  entity::Found f = findRow(rt, "firm", "COD", "INITIALE", code);
+  entity::Found f = findRow(rt, "firm", col::COD, col::INITIALE, code);
   return f.found ? rtrimBlanks(f.name.str()) : "???";
 }
 
@@ -137,11 +138,11 @@ std::string firmPersons(Runtime& rt, const std::string& code) {
   std::string out;
   (void)p->setOrder(3);
   for ((void)p->seek(Value::chr(code), table::SeekMode::Soft);
-       !p->eof() && fieldText(*p, "CODFIRMA") == code; (void)p->skip(1)) {
+       !p->eof() && fieldText(*p, col::CODFIRMA) == code; (void)p->skip(1)) {
     if (p->deleted()) continue;
-    out += kCrLf + std::string(kCrLf) + rtrimBlanks(fieldText(*p, "NUME")) + ", " +
-           rtrimBlanks(fieldText(*p, "LOCALITATE"));
-    out += kCrLf + std::string("Functia  : ") + rtrimBlanks(fieldText(*p, "FUNCTIA"));
+    out += kCrLf + std::string(kCrLf) + rtrimBlanks(fieldText(*p, col::NUME)) + ", " +
+           rtrimBlanks(fieldText(*p, col::LOCALITATE));
+    out += kCrLf + std::string("Functia  : ") + rtrimBlanks(fieldText(*p, col::FUNCTIA));
     out += kCrLf + personInfo(rt, *p, false);
   }
   (void)p->setOrder(order);
@@ -150,22 +151,23 @@ std::string firmPersons(Runtime& rt, const std::string& code) {
 }
 
 std::string firmInfo(Runtime& rt, table::Table& t) {
-  const std::string prefix = prefixOf(rt, fieldText(t, "LOCALITATE"));
-  std::string tel = "Telefon  : " + prefix + "-" + rtrimBlanks(fieldText(t, "TEL1"));
-  if (!trimBlanks(fieldText(t, "TEL2")).empty()) tel += " sau " + rtrimBlanks(fieldText(t, "TEL2"));
+  const std::string prefix = prefixOf(rt, fieldText(t, col::LOCALITATE));
+  std::string tel = "Telefon  : " + prefix + "-" + rtrimBlanks(fieldText(t, col::TEL1));
+  if (!trimBlanks(fieldText(t, col::TEL2)).empty())
+    tel += " sau " + rtrimBlanks(fieldText(t, col::TEL2));
   std::string s = tel;
-  s += kCrLf + std::string("Fax      : ") + prefix + "-" + rtrimBlanks(fieldText(t, "FAX"));
-  s += kCrLf + std::string("E-mail   : ") + rtrimBlanks(fieldText(t, "TELEX"));
-  s += kCrLf + std::string("Web      : ") + rtrimBlanks(fieldText(t, "WEB"));
-  s += kCrLf + std::string("Adr.sediu: ") + rtrimBlanks(fieldText(t, "ADRS1"));
-  if (!trimBlanks(fieldText(t, "ADRS2")).empty())
-    s += kCrLf + std::string(11, ' ') + rtrimBlanks(fieldText(t, "ADRS2"));
-  s += kCrLf + addressLines("Adr.posta: ", fieldText(t, "CODPOSTAL"), fieldText(t, "ADRP1"),
-                            fieldText(t, "ADRP2"));
-  s += kCrLf + std::string("Banca    : ") + rtrimBlanks(fieldText(t, "BANCA"));
-  s += kCrLf + std::string("Cont     : ") + rtrimBlanks(fieldText(t, "CONT"));
-  s += observations(fieldText(t, "OBS"));
-  return s + firmPersons(rt, fieldText(t, "COD"));
+  s += kCrLf + std::string("Fax      : ") + prefix + "-" + rtrimBlanks(fieldText(t, col::FAX));
+  s += kCrLf + std::string("E-mail   : ") + rtrimBlanks(fieldText(t, col::TELEX));
+  s += kCrLf + std::string("Web      : ") + rtrimBlanks(fieldText(t, col::WEB));
+  s += kCrLf + std::string("Adr.sediu: ") + rtrimBlanks(fieldText(t, col::ADRS1));
+  if (!trimBlanks(fieldText(t, col::ADRS2)).empty())
+    s += kCrLf + std::string(11, ' ') + rtrimBlanks(fieldText(t, col::ADRS2));
+  s += kCrLf + addressLines("Adr.posta: ", fieldText(t, col::CODPOSTAL), fieldText(t, col::ADRP1),
+                            fieldText(t, col::ADRP2));
+  s += kCrLf + std::string("Banca    : ") + rtrimBlanks(fieldText(t, col::BANCA));
+  s += kCrLf + std::string("Cont     : ") + rtrimBlanks(fieldText(t, col::CONT));
+  s += observations(fieldText(t, col::OBS));
+  return s + firmPersons(rt, fieldText(t, col::COD));
 }
 
 // A partner's block of information lines going on after a page break: its
@@ -201,31 +203,32 @@ output::JobSpec firmListJob(Runtime& rt, table::Table& t, int n) {
     spec.name = "Firme (lista completa)";
     spec.columns = {linesColumn("           Initiale           ",
                                 [&t] {
-                                  return Value::chr(rtrimBlanks(fieldText(t, "INITIALE")) + kCrLf +
-                                                    rtrimBlanks(fieldText(t, "COD")) + kCrLf +
-                                                    rtrimBlanks(fieldText(t, "LOCALITATE")));
+                                  return Value::chr(rtrimBlanks(fieldText(t, col::INITIALE)) +
+                                                    kCrLf + rtrimBlanks(fieldText(t, col::COD)) +
+                                                    kCrLf +
+                                                    rtrimBlanks(fieldText(t, col::LOCALITATE)));
                                 }),
                     linesColumn("    Coduri     ",
                                 [&t] {
-                                  return Value::chr(rtrimBlanks(fieldText(t, "COD1")) + kCrLf +
-                                                    rtrimBlanks(fieldText(t, "COD2")) + kCrLf +
-                                                    rtrimBlanks(fieldText(t, "TIP")));
+                                  return Value::chr(rtrimBlanks(fieldText(t, col::COD1)) + kCrLf +
+                                                    rtrimBlanks(fieldText(t, col::COD2)) + kCrLf +
+                                                    rtrimBlanks(fieldText(t, col::TIP)));
                                 }),
                     linesColumn("               I n f o r m a t i i                ",
                                 [&rt, &t] { return Value::chr(firmInfo(rt, t)); })};
     count.install(spec, t, " TOTAL: ", 4);
     ruleAfterEach(spec, count);
-    spec.continued = continuedOf(t, "INITIALE");
+    spec.continued = continuedOf(t, col::INITIALE);
   } else {
     spec.code = "FIRM";
     spec.name = "Firme";
-    spec.columns = {col("  Cod  ", fieldOf(t, "COD")),
-                    col("           Firma              ", fieldOf(t, "INITIALE")),
-                    col("   Cod fiscal  ", fieldOf(t, "COD1")),
-                    col("   Tip    ", fieldOf(t, "TIP")),
-                    col("     Localitate     ", fieldOf(t, "LOCALITATE")),
-                    col("               Banca               ", fieldOf(t, "BANCA")),
-                    col("            Cont             ", fieldOf(t, "CONT"))};
+    spec.columns = {col("  Cod  ", fieldOf(t, col::COD)),
+                    col("           Firma              ", fieldOf(t, col::INITIALE)),
+                    col("   Cod fiscal  ", fieldOf(t, col::COD1)),
+                    col("   Tip    ", fieldOf(t, col::TIP)),
+                    col("     Localitate     ", fieldOf(t, col::LOCALITATE)),
+                    col("               Banca               ", fieldOf(t, col::BANCA)),
+                    col("            Cont             ", fieldOf(t, col::CONT))};
     count.install(spec, t, " TOTAL:", 4);
   }
   spec.header = {spec.name};
@@ -239,45 +242,45 @@ output::JobSpec personListJob(Runtime& rt, table::Table& t, int n) {
     spec.code = "PERC";
     spec.name = "Persoane (lista completa)";
     spec.columns = {
-        col("       Nume si prenume        ", fieldOf(t, "NUME")),
-        col("    Localitatea     ", fieldOf(t, "LOCALITATE")),
+        col("       Nume si prenume        ", fieldOf(t, col::NUME)),
+        col("    Localitatea     ", fieldOf(t, col::LOCALITATE)),
         linesColumn("         Firma/functia        ",
                     [&rt, &t] {
-                      return Value::chr(firmName(rt, fieldText(t, "CODFIRMA")) + kCrLf +
-                                        "Functia: " + rtrimBlanks(fieldText(t, "FUNCTIA")));
+                      return Value::chr(firmName(rt, fieldText(t, col::CODFIRMA)) + kCrLf +
+                                        "Functia: " + rtrimBlanks(fieldText(t, col::FUNCTIA)));
                     }),
         linesColumn("               I n f o r m a t i i                ",
                     [&rt, &t] { return Value::chr(personInfo(rt, t, true)); })};
     count.install(spec, t, " TOTAL: ", 4);
-    spec.continued = continuedOf(t, "NUME");
+    spec.continued = continuedOf(t, col::NUME);
   } else {
     spec.code = "PER";
     spec.name = "Persoane";
     const int order = t.order();
-    spec.columns.push_back(col("Marca", fieldOf(t, "MARCA")));
-    spec.columns.push_back(col("       Nume si prenume        ", fieldOf(t, "NUME")));
-    if (order != 4) spec.columns.push_back(col("    Localitatea     ", fieldOf(t, "LOCALITATE")));
+    spec.columns.push_back(col("Marca", fieldOf(t, col::MARCA)));
+    spec.columns.push_back(col("       Nume si prenume        ", fieldOf(t, col::NUME)));
+    if (order != 4)
+      spec.columns.push_back(col("    Localitatea     ", fieldOf(t, col::LOCALITATE)));
     if (order != 3)
       spec.columns.push_back(col("             Firma            ", [&rt, &t] {
-        return Value::chr(firmName(rt, fieldText(t, "CODFIRMA")));
+        return Value::chr(firmName(rt, fieldText(t, col::CODFIRMA)));
       }));
-    spec.columns.push_back(col("    Functia    ", fieldOf(t, "FUNCTIA")));
+    spec.columns.push_back(col("    Functia    ", fieldOf(t, col::FUNCTIA)));
     count.install(spec, t, " TOTAL:", 5);
     if (order == 3)
-      spec.groups.push_back(
-          output::newGroup({[&rt](bool, const Value& key) -> std::optional<std::string> {
-                             return firmName(rt, key.str()) + " - ";
-                           }},
-                           {}, [&t] { return Value::chr(fieldText(t, "CODFIRMA")); }, false, {}));
+      spec.groups.push_back(output::newGroup(
+          {[&rt](bool, const Value& key) -> std::optional<std::string> {
+            return firmName(rt, key.str()) + " - ";
+          }},
+          {}, [&t] { return Value::chr(fieldText(t, col::CODFIRMA)); }, false, {}));
     else if (order == 4)
-      spec.groups.push_back(
-          output::newGroup({[&rt](bool, const Value& key) -> std::optional<std::string> {
-                             std::string name = trimBlanks(key.str());
-                             if (name.empty() || !placeOf(rt, key.str()).found)
-                               return std::string("???");
-                             return upperAscii(name);
-                           }},
-                           {}, [&t] { return Value::chr(fieldText(t, "LOCALITATE")); }, false, {}));
+      spec.groups.push_back(output::newGroup(
+          {[&rt](bool, const Value& key) -> std::optional<std::string> {
+            std::string name = trimBlanks(key.str());
+            if (name.empty() || !placeOf(rt, key.str()).found) return std::string("???");
+            return upperAscii(name);
+          }},
+          {}, [&t] { return Value::chr(fieldText(t, col::LOCALITATE)); }, false, {}));
   }
   spec.header = {spec.name};
   return spec;
@@ -287,7 +290,7 @@ namespace {
 
 // The country's name for a list ("???" when the country is missing).
 std::string countryName(Runtime& rt, const std::string& code) {
-  std::string name = rtrimBlanks(rowText(rt, "tari", "COD", code, "DENUM"));
+  std::string name = rtrimBlanks(rowText(rt, "tari", col::COD, code, col::DENUM));
   return trimBlanks(code).empty() || name.empty() ? std::string("???") : name;
 }
 
@@ -299,16 +302,16 @@ output::JobSpec localitySimpleJob(Runtime& rt, table::Table& t) {
   spec.code = "LOC";
   spec.name = "Localitati";
   const bool byCountry = t.order() == 2;
-  spec.columns.push_back(col("     Localitate     ", fieldOf(t, "DENUM")));
+  spec.columns.push_back(col("     Localitate     ", fieldOf(t, col::DENUM)));
   if (!byCountry)
     spec.columns.push_back(col("        Tara        ", [&rt, &t] {
-      return Value::chr(countryName(rt, fieldText(t, "TARA")));
+      return Value::chr(countryName(rt, fieldText(t, col::TARA)));
     }));
   spec.columns.push_back(col("     Judet     ", [&rt, &t] {
-    return Value::chr(rowText(rt, "jud", "COD", fieldText(t, "JUD"), "DENUM"));
+    return Value::chr(rowText(rt, "jud", col::COD, fieldText(t, col::JUD), col::DENUM));
   }));
-  spec.columns.push_back(col("Cod postal", fieldOf(t, "CODPOSTAL")));
-  spec.columns.push_back(col("Prefix", fieldOf(t, "PREFIX")));
+  spec.columns.push_back(col("Cod postal", fieldOf(t, col::CODPOSTAL)));
+  spec.columns.push_back(col("Prefix", fieldOf(t, col::PREFIX)));
   entity::separateColumns(spec.columns);
   count.install(spec, t, " TOTAL:", 4);
   if (byCountry)
@@ -316,9 +319,9 @@ output::JobSpec localitySimpleJob(Runtime& rt, table::Table& t) {
         {[&rt](bool, const Value& key) -> std::optional<std::string> {
           const std::string code = key.str();
           return " Tara: " + upperAscii(countryName(rt, code)) +
-                 "  Prefix tara: " + rtrimBlanks(rowText(rt, "tari", "COD", code, "PREFIX"));
+                 "  Prefix tara: " + rtrimBlanks(rowText(rt, "tari", col::COD, code, col::PREFIX));
         }},
-        {}, [&t] { return Value::chr(fieldText(t, "TARA")); }, false, {}));
+        {}, [&t] { return Value::chr(fieldText(t, col::TARA)); }, false, {}));
   spec.header = {spec.name};
   return spec;
 }
@@ -332,32 +335,33 @@ output::JobSpec localityListJob(Runtime& rt, table::Table& t) {
   const int order = t.order();
   if (t.orderCount() >= 2) (void)t.setOrder(2);
   (void)t.goTop();
-  spec.columns = {col("     Localitate     ", fieldOf(t, "DENUM")),
-                  col("Prefix ", fieldOf(t, "PREFIX")), col("Cod postal ", fieldOf(t, "CODPOSTAL")),
-                  linesColumn("                  Informatii                      ", [&rt, &t] {
-                    const int pos = t.fieldPos("DECORA");
-                    const double offset = pos ? t.get(pos).num() : 0;
-                    std::string s;
-                    if (offset != 0)
-                      s = "Decalaj orar:" + trimBlanks(formatNumber(offset, 3, 0));
-                    else
-                      s = "Judetul  : " +
-                          rtrimBlanks(rowText(rt, "jud", "COD", fieldText(t, "JUD"), "DENUM"));
-                    return Value::chr(s + observations(fieldText(t, "OBS")));
-                  })};
+  spec.columns = {
+      col("     Localitate     ", fieldOf(t, col::DENUM)), col("Prefix ", fieldOf(t, col::PREFIX)),
+      col("Cod postal ", fieldOf(t, col::CODPOSTAL)),
+      linesColumn("                  Informatii                      ", [&rt, &t] {
+        const int pos = t.fieldPos(col::DECORA);
+        const double offset = pos ? t.get(pos).num() : 0;
+        std::string s;
+        if (offset != 0)
+          s = "Decalaj orar:" + trimBlanks(formatNumber(offset, 3, 0));
+        else
+          s = "Judetul  : " +
+              rtrimBlanks(rowText(rt, "jud", col::COD, fieldText(t, col::JUD), col::DENUM));
+        return Value::chr(s + observations(fieldText(t, col::OBS)));
+      })};
   count.install(spec, t, " TOTAL LOCALITATI: ", 4);
   // A page of its own per country, headed by its name and prefix.
   spec.groups.push_back(output::newGroup(
       {[&rt](bool, const Value& key) -> std::optional<std::string> {
         const std::string code = key.str();
-        std::string name = rowText(rt, "tari", "COD", code, "DENUM");
-        std::string prefix = rowText(rt, "tari", "COD", code, "PREFIX");
+        std::string name = rowText(rt, "tari", col::COD, code, col::DENUM);
+        std::string prefix = rowText(rt, "tari", col::COD, code, col::PREFIX);
         if (trimBlanks(code).empty() || trimBlanks(name).empty()) return std::string("???");
         return upperAscii(rtrimBlanks(name)) + "  Prefix tara: " + rtrimBlanks(prefix);
       }},
-      {}, [&t] { return Value::chr(fieldText(t, "TARA")); }, true, {}));
+      {}, [&t] { return Value::chr(fieldText(t, col::TARA)); }, true, {}));
   spec.after = [&t, order](output::PrintJob&) { (void)t.setOrder(order); };
-  spec.continued = continuedOf(t, "DENUM");
+  spec.continued = continuedOf(t, col::DENUM);
   spec.header = {spec.name};
   return spec;
 }
@@ -367,17 +371,18 @@ output::JobSpec countryListJob(Runtime&, table::Table& t) {
   Counter count;
   spec.code = "TARIC";
   spec.name = "Tari (lista completa)";
-  spec.columns = {col("Cod ", fieldOf(t, "COD")), col("        Tara        ", fieldOf(t, "DENUM")),
+  spec.columns = {col("Cod ", fieldOf(t, col::COD)),
+                  col("        Tara        ", fieldOf(t, col::DENUM)),
                   linesColumn("                  Informatii                      ", [&t] {
-                    const int pos = t.fieldPos("DECORA");
+                    const int pos = t.fieldPos(col::DECORA);
                     const double offset = pos ? t.get(pos).num() : 0;
-                    std::string s = "Prefix          : " + rtrimBlanks(fieldText(t, "PREFIX"));
+                    std::string s = "Prefix          : " + rtrimBlanks(fieldText(t, col::PREFIX));
                     s += kCrLf + std::string("Decalaj orar    : ") +
                          (offset != 0 ? trimBlanks(formatNumber(offset, 3, 0)) : std::string());
-                    return Value::chr(s + observations(fieldText(t, "OBS")));
+                    return Value::chr(s + observations(fieldText(t, col::OBS)));
                   })};
   count.install(spec, t, " TOTAL TARI:", 4);
-  spec.continued = continuedOf(t, "DENUM");
+  spec.continued = continuedOf(t, col::DENUM);
   spec.header = {spec.name};
   return spec;
 }

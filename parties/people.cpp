@@ -3,6 +3,7 @@
 // Layer: parties. See people.h.
 #include "parties/people.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/textutil.h"
@@ -80,14 +81,14 @@ std::string abandoned(const char* who, const char* where) {
 // documents by its typed code.
 std::vector<entity::DeleteGuard> documentGuards(char type, const std::string& prefix,
                                                 const char* key, const char* who) {
-  return {typedGuard("tran", 3, type, prefix, key, "TIPFURN", "FURNIZOR", text::kInReceipts,
+  return {typedGuard("tran", 3, type, prefix, key, col::TIPFURN, col::FURNIZOR, text::kInReceipts,
                      abandoned(who, "Receptii")),
-          typedGuard("fac", 3, type, prefix, key, "TIPBENEF", "CODBENEF", text::kInInvoices,
+          typedGuard("fac", 3, type, prefix, key, col::TIPBENEF, col::CODBENEF, text::kInInvoices,
                      abandoned(who, "Facturi/Iesiri"))};
 }
 entity::DeleteGuard cashGuard(char type, const std::string& prefix, const char* key,
                               const char* who) {
-  return typedGuard("inc", 4, type, prefix, key, "TIPPART", "PARTENER", text::kInCash,
+  return typedGuard("inc", 4, type, prefix, key, col::TIPPART, col::PARTENER, text::kInCash,
                     abandoned(who, "Incasari/plati"));
 }
 
@@ -98,10 +99,10 @@ entity::DeleteGuard cashGuard(char type, const std::string& prefix, const char* 
 std::string firmPhones(Runtime& rt, const std::string& code) {
   std::string s;
   if (!trimBlanks(code).empty()) {
-    std::string locality = rowText(rt, "firm", "COD", code, "LOCALITATE");
+    std::string locality = rowText(rt, "firm", col::COD, code, col::LOCALITATE);
     s = trimBlanks(placeOf(rt, locality).countryPrefix) + "-" +
-        rtrimBlanks(rowText(rt, "firm", "COD", code, "TEL1")) +
-        "  fax: " + rtrimBlanks(rowText(rt, "firm", "COD", code, "FAX"));
+        rtrimBlanks(rowText(rt, "firm", col::COD, code, col::TEL1)) +
+        "  fax: " + rtrimBlanks(rowText(rt, "firm", col::COD, code, col::FAX));
   }
   s.resize(50, ' ');
   return s;
@@ -110,25 +111,25 @@ std::string firmPhones(Runtime& rt, const std::string& code) {
 std::vector<FormField> personFields() {
   std::vector<FormField> v;
   v.push_back(
-      keyField("Marca:", "MARCA", "!XX!X", "per", 5, text::kPersonExists, text::kEmptyMarca));
+      keyField("Marca:", col::MARCA, "!XX!X", "per", 5, text::kPersonExists, text::kEmptyMarca));
   v.push_back(
-      fieldOf("Numele si prenumele:", "NUME", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", requiredInAdd));
-  FormField loc = fieldOf("Localitatea:", "LOCALITATE", "!XXXXXXXXXXXXXXXXXXX", editable);
+      fieldOf("Numele si prenumele:", col::NUME, "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", requiredInAdd));
+  FormField loc = fieldOf("Localitatea:", col::LOCALITATE, "!XXXXXXXXXXXXXXXXXXX", editable);
   loc.refreshes = {"CODPOSTAL", "LOCINFO"};
   loc.valid = [](Runtime& rt, const Value& v) { return localityCheck(rt, "PER", v, true); };
   v.push_back(loc);
   v.push_back(placeField("PER"));
-  v.push_back(fieldOf("Adresa:", "ADR1", "", editable));
-  v.push_back(fieldOf("", "ADR2", "", editable));
-  v.push_back(fieldOf("Cod postal", "CODPOSTAL", "", editable));
-  v.push_back(fieldOf("Telefon acasa:", "TEL", "", editable));
-  FormField firm = fieldOf("Firma:", "CODFIRMA", "@!", editable);
+  v.push_back(fieldOf("Adresa:", col::ADR1, "", editable));
+  v.push_back(fieldOf("", col::ADR2, "", editable));
+  v.push_back(fieldOf("Cod postal", col::CODPOSTAL, "", editable));
+  v.push_back(fieldOf("Telefon acasa:", col::TEL, "", editable));
+  FormField firm = fieldOf("Firma:", col::CODFIRMA, "@!", editable);
   firm.help = "HLP_FIRM";
   firm.when = [](Runtime& rt) { return firmPersons(rt).code.empty(); };
   firm.refreshes = {"FIRMTEL"};
   firm.note = entity::nameNote("FIRM_INITIALE");
   v.push_back(firm);
-  v.push_back(fieldOf("Funct:", "FUNCTIA", "", editable));
+  v.push_back(fieldOf("Funct:", col::FUNCTIA, "", editable));
   entity::FormField phones;
   phones.label = "Telefoane firma:";
   phones.field = "FIRMTEL";
@@ -136,10 +137,10 @@ std::vector<FormField> personFields() {
     return Value::chr(firmPhones(rt, rt.getVar("PER_CODFIRMA").str()));
   };
   v.push_back(phones);
-  v.push_back(fieldOf("Telefoane pers.:", "TELF1", "", editable));
-  v.push_back(fieldOf("", "TELF2", "", editable));
-  v.push_back(fieldOf("", "TELF3", "", editable));
-  v.push_back(fieldOf("E-mail:", "EMAIL", "", editable));
+  v.push_back(fieldOf("Telefoane pers.:", col::TELF1, "", editable));
+  v.push_back(fieldOf("", col::TELF2, "", editable));
+  v.push_back(fieldOf("", col::TELF3, "", editable));
+  v.push_back(fieldOf("E-mail:", col::EMAIL, "", editable));
   v.push_back(obsQuestion("PER"));
   return v;
 }
@@ -148,14 +149,14 @@ std::vector<FormField> personFields() {
 
 bool hasCif(Runtime& rt) {
   table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("sect"));
-  return t && t->fieldPos("CIF");
+  return t && t->fieldPos(col::CIF);
 }
 
 std::vector<FormField> sectionFields(Runtime& rt) {
-  std::vector<FormField> v{keyField("Cod:", "COD", "@!", "sect", 4, text::kSectionExists),
-                           fieldOf("Denumire:", "DENUM", "", requiredInAdd)};
+  std::vector<FormField> v{keyField("Cod:", col::COD, "@!", "sect", 4, text::kSectionExists),
+                           fieldOf("Denumire:", col::DENUM, "", requiredInAdd)};
   if (hasCif(rt)) {
-    FormField cif = fieldOf("Cod id.fiscala:", "CIF", "@!", editable);
+    FormField cif = fieldOf("Cod id.fiscala:", col::CIF, "@!", editable);
     cif.valid = [](Runtime& r, const Value& x) {
       std::string s;
       for (char c : x.str())
@@ -187,7 +188,7 @@ std::string sectionCheck(Runtime& rt, const FormMode& m) {
   std::string v = trimBlanks(rt.getVar("SECT_CIF").str());
   if (v.empty()) return "";
   std::string why = v.size() == 13 && v[0] >= '0' && v[0] <= '9' ? valCnp(v) : valCif(v).message;
-  return !why.empty() && askCorrect(rt, why) ? "CIF" : "";
+  return !why.empty() && askCorrect(rt, why) ? col::CIF : "";
 }
 
 void splitDescription(Runtime& rt) {
@@ -212,40 +213,40 @@ entity::EntityRef personsEntity() {
   d->browseTitleOf = [](Runtime& rt) {
     const std::string code = firmPersons(rt).code;
     if (code.empty()) return std::string("Persoane");
-    return "Persoane / " + rtrimBlanks(rowText(rt, "firm", "COD", code, "INITIALE"));
+    return "Persoane / " + rtrimBlanks(rowText(rt, "firm", col::COD, code, col::INITIALE));
   };
   d->formTitle = "PERSOANA";
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "persoana";
-  d->keyField = "MARCA";
-  d->nameField = "NUME";
+  d->keyField = col::MARCA;
+  d->nameField = col::NUME;
   d->opens = {"jud", "loc", "tari", "firm"};
   d->opensIfCatalogued = {"dict"};
   d->fields = personFields();
-  d->related = {
-      relatedOf("firm", "CODFIRMA", "COD", "INITIALE", "FIRM_INITIALE", "FIRM_NB_UPD",
-                text::kNoFirm),
-      relatedOf("loc", "LOCALITATE", "DENUM", "TARA", "", "LOC_NB_UPD", text::kNoLocality)};
+  d->related = {relatedOf("firm", col::CODFIRMA, col::COD, col::INITIALE, "FIRM_INITIALE",
+                          "FIRM_NB_UPD", text::kNoFirm),
+                relatedOf("loc", col::LOCALITATE, col::DENUM, col::TARA, "", "LOC_NB_UPD",
+                          text::kNoLocality)};
   d->guards = documentGuards('P', "PER", "MARCA", "Persoana");
   d->guards.push_back(guardOn("dcm", 0, "PERS", "PER_MARCA", text::kInDocuments,
                               abandoned("Persoana", "Documente")));
-  d->guards.push_back(guardOn("reg", 0, "MARCA", "PER_MARCA", text::kInRegister,
+  d->guards.push_back(guardOn("reg", 0, col::MARCA, "PER_MARCA", text::kInRegister,
                               abandoned("Persoana", "Registrul de I/E")));
   d->guards.push_back(cashGuard('P', "PER", "MARCA", "Persoana"));
   // The names start without their index; Ins switches it on and off
   // while the browse is not restricted to a firm.
-  BrowseColumn nameColumn =
-      columnOf("      Nume si prenume      ", "NUME", 2, "", true, "!XXXXXXXXXXXXXXXXXXXXXXXXXX");
+  BrowseColumn nameColumn = columnOf("      Nume si prenume      ", col::NUME, 2, "", true,
+                                     "!XXXXXXXXXXXXXXXXXXXXXXXXXX");
   nameColumn.ordered = [](Runtime&) { return false; };
   d->browseKeys = {entity::nameOrderKey(
       {"per", "Nume si prenume", 2, [](Runtime& rt) { return firmPersons(rt).code.empty(); }},
       false)};
-  d->columns = {
-      columnOf("Marca", "MARCA", 1, "", false, "!XX!X"), nameColumn,
-      columnOf(" Firma ", "CODFIRMA", 3, "HLP_FIRM"),
-      columnOf("    Localitatea     ", "LOCALITATE", 4, "HLP_LOC", false, "!XXXXXXXXXXXXXXXXXXX"),
-      columnOf("  Functia      ", "FUNCTIA")};
+  d->columns = {columnOf("Marca", col::MARCA, 1, "", false, "!XX!X"), nameColumn,
+                columnOf(" Firma ", col::CODFIRMA, 3, "HLP_FIRM"),
+                columnOf("    Localitatea     ", col::LOCALITATE, 4, "HLP_LOC", false,
+                         "!XXXXXXXXXXXXXXXXXXX"),
+                columnOf("  Functia      ", col::FUNCTIA)};
   // The pick list: number, name (where it starts), the firm and the
   // locality unless HLP_COL of PERSOANE names others, then the
   // supplementary columns it names.
@@ -291,7 +292,7 @@ entity::EntityRef personsEntity() {
     const std::string code = firmPersons(rt).code;
     table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("per"));
     if (!code.empty() && t) {
-      int pos = t->fieldPos("CODFIRMA");
+      int pos = t->fieldPos(col::CODFIRMA);
       t->setFilter([t, pos, code] { return t->get(pos).str() == code; },
                    "CODFIRMA == \"" + code + "\"");
       if (t->orderCount() >= 3) (void)t->setOrder(3);
@@ -300,11 +301,11 @@ entity::EntityRef personsEntity() {
     return true;
   };
   d->afterInit = [](Runtime& rt) {
-    rt.setVar("PER_MARCA", Value::chr(nextCode(rt, "per", "MARCA")));
+    rt.setVar("PER_MARCA", Value::chr(nextCode(rt, "per", col::MARCA)));
     const std::string code = firmPersons(rt).code;
     if (!code.empty()) {
       rt.setVar("PER_CODFIRMA", Value::chr(code));
-      entity::Found f = findRow(rt, "firm", "COD", "INITIALE", code);
+      entity::Found f = findRow(rt, "firm", col::COD, col::INITIALE, code);
       rt.setVar("FIRM_INITIALE", f.name);
       rt.setVar("FIRM_NB_UPD", Value::num(f.counter, 3, 0));
     }
@@ -324,20 +325,20 @@ entity::EntityRef storesEntity() {
   d->title = "Gestiuni";
   d->formTitle = "GESTIUNE";
   d->noun = "gestiune";
-  d->fields = {keyField("Cod:", "COD", "@!", "gest", 4, text::kStoreExists),
-               fieldOf("Denumire:", "DENUM", "", requiredInAdd),
-               fieldOf("Descriere:", "DESCR", "@S58", editable)};
+  d->fields = {keyField("Cod:", col::COD, "@!", "gest", 4, text::kStoreExists),
+               fieldOf("Denumire:", col::DENUM, "", requiredInAdd),
+               fieldOf("Descriere:", col::DESCR, "@S58", editable)};
   d->guards = documentGuards('G', "GEST", "COD", "Gestiune");
-  d->guards.push_back(guardOn("cnts", 0, "GEST", "GEST_COD", text::kInAccountFns,
+  d->guards.push_back(guardOn("cnts", 0, col::GEST, "GEST_COD", text::kInAccountFns,
                               abandoned("Gestiune", "Functii de conturi")));
-  d->guards.push_back(guardOn("facr", 0, "GEST", "GEST_COD", text::kInOutLots,
+  d->guards.push_back(guardOn("facr", 0, col::GEST, "GEST_COD", text::kInOutLots,
                               abandoned("Gestiune", "Loturi de iesire")));
-  d->guards.push_back(guardOn("lotm", 0, "GEST", "GEST_COD", text::kInLots,
+  d->guards.push_back(guardOn("lotm", 0, col::GEST, "GEST_COD", text::kInLots,
                               abandoned("Gestiune", "Loturi de intrare/stoc")));
   d->guards.push_back(cashGuard('G', "GEST", "COD", "Gestiune"));
-  d->columns = {columnOf("Cod ", "COD", 1),
-                columnOf("           Denumire           ", "DENUM", 0, "", true),
-                columnOf("Descriere", "DESCR", 0, "", true, "@S40")};
+  d->columns = {columnOf("Cod ", col::COD, 1),
+                columnOf("           Denumire           ", col::DENUM, 0, "", true),
+                columnOf("Descriere", col::DESCR, 0, "", true, "@S40")};
   d->lists = {{"Listare selectiva ", "GEST", "Gestiuni", {}, "", 0, " TOTAL:", 4}};
   d->menu.view = "Vizualizare ";
   d->menu.edit = "Modificare ";
@@ -362,9 +363,10 @@ entity::EntityRef sectionsEntity() {
   d->formCheck = sectionCheck;
   d->guards = documentGuards('S', "SECT", "COD", "Sectie");
   d->guards.push_back(cashGuard('S', "SECT", "COD", "Sectie"));
-  d->columns = {columnOf("Cod ", "COD", 1),
-                columnOf("           Denumire           ", "DENUM", 0, "", true),
-                columnOf("                Descriere               ", "DESCR", 0, "", true, "@S40")};
+  d->columns = {
+      columnOf("Cod ", col::COD, 1),
+      columnOf("           Denumire           ", col::DENUM, 0, "", true),
+      columnOf("                Descriere               ", col::DESCR, 0, "", true, "@S40")};
   d->layouts = {{"Cod, denumire", {0, 1, 2}}, {"Campuri suplimentare", {0, 1, 2}, true, {2}}};
   d->pickColumnsOf = [code = d->columns[0], name = d->columns[1]](Runtime& rt, table::Table& t,
                                                                   const Value&, int) {
@@ -398,32 +400,33 @@ entity::EntityRef sectionsEntity() {
 std::string personPlic(Runtime& rt, const std::string& mode) {
   auto buf = [&rt](const char* f) { return rt.getVar(std::string("PER_") + f).str(); };
   Envelope e;
-  e.name = buf("NUME");
+  e.name = buf(col::NUME);
   if (mode == "firma") {
-    std::string code = buf("CODFIRMA");
+    std::string code = buf(col::CODFIRMA);
     if (trimBlanks(code).empty())
-      return rtrimBlanks(buf("MARCA")) + " - " + rtrimBlanks(buf("NUME")) +
+      return rtrimBlanks(buf(col::MARCA)) + " - " + rtrimBlanks(buf(col::NUME)) +
              " nu are firma asociata !";
     AliasUse firms(rt, "firm");
-    entity::Found f = firms.table() ? entity::lookupAlias(rt, "firm", "COD", 1, "INITIALE", code)
-                                    : entity::Found{};
+    entity::Found f = firms.table()
+                          ? entity::lookupAlias(rt, "firm", col::COD, 1, col::INITIALE, code)
+                          : entity::Found{};
     if (!f.found) return rtrimBlanks(code) + " firma inexistenta !";
     table::Table& t = *firms.table();
     auto fld = [&t](const char* name) {
       int pos = t.fieldPos(name);
       return pos ? t.get(pos).str() : std::string();
     };
-    bool postal = !trimBlanks(fld("ADRP1")).empty();
+    bool postal = !trimBlanks(fld(col::ADRP1)).empty();
     e.shortName = f.name.str();
-    e.postal = fld("CODPOSTAL");
-    e.locality = fld("LOCALITATE");
-    e.adr1 = fld(postal ? "ADRP1" : "ADRS1");
-    e.adr2 = fld(postal ? "ADRP2" : "ADRS2");
+    e.postal = fld(col::CODPOSTAL);
+    e.locality = fld(col::LOCALITATE);
+    e.adr1 = fld(postal ? col::ADRP1 : col::ADRS1);
+    e.adr2 = fld(postal ? col::ADRP2 : col::ADRS2);
   } else {
-    e.postal = buf("CODPOSTAL");
-    e.locality = buf("LOCALITATE");
-    e.adr1 = buf("ADR1");
-    e.adr2 = buf("ADR2");
+    e.postal = buf(col::CODPOSTAL);
+    e.locality = buf(col::LOCALITATE);
+    e.adr1 = buf(col::ADR1);
+    e.adr2 = buf(col::ADR2);
   }
   return appendEnvelope(rt, e) ? "" : " ";
 }
@@ -454,7 +457,7 @@ void registerPeople(Registry& reg) {
   reg.addCallable("FIRM_PERSOANE", [per](Runtime& rt, Args&) {
     table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("firm"));
     if (!t || t->eof() || !catalogued(rt, "per")) return Value::logical(false);
-    std::string code = t->get(t->fieldPos("COD")).str();
+    std::string code = t->get(t->fieldPos(col::COD)).str();
     std::string outer = firmPersons(rt).code;
     firmPersons(rt).code = code;
     (void)entity::opEntity(rt, *per, "firm", "");

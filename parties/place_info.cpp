@@ -3,6 +3,7 @@
 // Layer: parties. See place_info.h.
 #include "parties/place_info.h"
 
+#include "core/columns/columns.h"
 #include "entity/record/lookup.h"
 #include "parties/alias_use.h"
 #include "platform/value/text.h"
@@ -32,23 +33,23 @@ Place placeOf(Runtime& rt, const std::string& locality) {
     table::Table* t = use.table();
     if (!t) return p;
     std::uint32_t keep = t->eof() ? 0 : t->recNo();
-    if (entity::lookupAlias(rt, "loc", "DENUM", 1, "DENUM", locality).found) {
+    if (entity::lookupAlias(rt, "loc", col::DENUM, 1, col::DENUM, locality).found) {
       auto field = [t](const char* name) {
         int pos = t->fieldPos(name);
         return pos ? t->get(pos).str() : std::string();
       };
       p.found = true;
-      p.country = field("TARA");
-      p.county = field("JUD");
-      p.prefix = field("PREFIX");
-      p.postal = field("CODPOSTAL");
+      p.country = field(col::TARA);
+      p.county = field(col::JUD);
+      p.prefix = field(col::PREFIX);
+      p.postal = field(col::CODPOSTAL);
     }
     if (keep) (void)t->goTo(keep);
   }
   if (!p.found) return p;
-  p.countryName = rowText(rt, "tari", "COD", p.country, "DENUM");
-  p.countryPrefix = rowText(rt, "tari", "COD", p.country, "PREFIX");
-  p.countyName = rowText(rt, "jud", "COD", p.county, "DENUM");
+  p.countryName = rowText(rt, "tari", col::COD, p.country, col::DENUM);
+  p.countryPrefix = rowText(rt, "tari", col::COD, p.country, col::PREFIX);
+  p.countyName = rowText(rt, "jud", col::COD, p.county, col::DENUM);
   return p;
 }
 

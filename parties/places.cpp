@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/lookup.h"
 #include "entity/register_entity.h"
@@ -65,30 +66,30 @@ MemoBox localityMemo(ui::Toolkit&, const ui::Window& form) {
 std::vector<FormField> localityFields() {
   std::vector<FormField> v;
   v.push_back(
-      keyField("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXX", "loc", 20, text::kLocalityExists));
-  FormField tara = fieldOf("Tara:", "TARA", "@!", editable);
+      keyField("Denumire:", col::DENUM, "!XXXXXXXXXXXXXXXXXXX", "loc", 20, text::kLocalityExists));
+  FormField tara = fieldOf("Tara:", col::TARA, "@!", editable);
   tara.refreshes = {"DECORA", "ORACUR", "JUD"};
   tara.note = entity::nameNote("TARI_DENUM");
   tara.valid = [](Runtime& rt, const Value& v) -> std::string {
-    if (trimBlanks(v.str()).empty() || !findRow(rt, "tari", "COD", "DECORA", v.str()).found)
+    if (trimBlanks(v.str()).empty() || !findRow(rt, "tari", col::COD, col::DECORA, v.str()).found)
       return text::kNoCountry;
     return "";
   };
   // A country the user changes brings its hour offset (0 when it has none).
   tara.onChange = [](Runtime& rt, const Value& v) {
-    entity::Found c = findRow(rt, "tari", "COD", "DECORA", v.str());
+    entity::Found c = findRow(rt, "tari", col::COD, col::DECORA, v.str());
     const double offset = c.found ? c.name.num() : 0;
     rt.setVar("LOC_DECORA", Value::num(offset, 3, 0));
     rt.setVar("LOC_ORACUR", Value::chr(nowAt(rt, offset)));
   };
   v.push_back(tara);
-  FormField jud = fieldOf("Judetul:", "JUD", "@!", editable);
+  FormField jud = fieldOf("Judetul:", col::JUD, "@!", editable);
   jud.when = romanian;
   jud.note = entity::nameNote("JUD_DENUM");
   v.push_back(jud);
-  v.push_back(fieldOf("Cod postal:", "CODPOSTAL", "", editable));
-  v.push_back(fieldOf("Prefix:", "PREFIX", "", editable));
-  FormField decora = fieldOf("Decalaj orar:", "DECORA", "999", editable);
+  v.push_back(fieldOf("Cod postal:", col::CODPOSTAL, "", editable));
+  v.push_back(fieldOf("Prefix:", col::PREFIX, "", editable));
+  FormField decora = fieldOf("Decalaj orar:", col::DECORA, "999", editable);
   decora.when = [](Runtime& rt) { return !romanian(rt); };
   decora.refreshes = {"ORACUR"};
   decora.valid = [](Runtime& rt, const Value& v) { return offsetCheck(rt, v, "LOC_ORACUR"); };
@@ -134,35 +135,35 @@ entity::EntityRef localitiesEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "loc";
   d->title = "Localitati";
-  d->formTitle = "LOCALITATE";
+  d->formTitle = col::LOCALITATE;
   d->formWidth = 73;
   d->formHeight = kLocalityFormRows;
   d->supplementaryState = entity::editable;
   d->supplementaryEditable = partCsupl;
   d->noun = "localitate";
-  d->keyField = "DENUM";
+  d->keyField = col::DENUM;
   d->opens = {"jud", "tari"};
   d->opensIfCatalogued = {"dict"};
   d->fields = localityFields();
   entity::RelatedRow county =
-      relatedOf("jud", "JUD", "COD", "DENUM", "JUD_DENUM", "JUD_NB_UPD", text::kNoCounty);
-  entity::RelatedRow country =
-      relatedOf("tari", "TARA", "COD", "DENUM", "TARI_DENUM", "TARI_NB_UPD", text::kNoCountry);
+      relatedOf("jud", col::JUD, col::COD, col::DENUM, "JUD_DENUM", "JUD_NB_UPD", text::kNoCounty);
+  entity::RelatedRow country = relatedOf("tari", col::TARA, col::COD, col::DENUM, "TARI_DENUM",
+                                         "TARI_NB_UPD", text::kNoCountry);
   country.when = [](Runtime& rt) { return !romanian(rt); };
   d->related = {county, country};
-  d->guards = {
-      guardOn("firm", 3, "LOCALITATE", "LOC_DENUM", text::kInFirms,
-              guardText("Localitate", "Firme")),
-      guardOn("jud", 0, "RES", "LOC_DENUM", text::kInCounties, guardText("Localitate", "Judete")),
-      guardOn("per", 4, "LOCALITATE", "LOC_DENUM", text::kInPersons,
-              guardText("Localitate", "Persoane")),
-      guardOn("tel", 2, "LOCALITATE", "LOC_DENUM", text::kInAddresses,
-              guardText("Localitate", "Adrese/telefoane"))};
-  d->columns = {columnOf("     Localitate     ", "DENUM", 1, "", false, "!XXXXXXXXXXXXXXXXXXX"),
-                columnOf("Tara", "TARA", 2, "HLP_TARI", false, ""),
-                columnOf("Judet", "JUD", 0, "HLP_JUD", false, ""),
-                columnOf("Prefix", "PREFIX", 0, "", false, ""),
-                columnOf("Cod postal", "CODPOSTAL", 0, "", false, "")};
+  d->guards = {guardOn("firm", 3, col::LOCALITATE, "LOC_DENUM", text::kInFirms,
+                       guardText("Localitate", "Firme")),
+               guardOn("jud", 0, col::RES, "LOC_DENUM", text::kInCounties,
+                       guardText("Localitate", "Judete")),
+               guardOn("per", 4, col::LOCALITATE, "LOC_DENUM", text::kInPersons,
+                       guardText("Localitate", "Persoane")),
+               guardOn("tel", 2, col::LOCALITATE, "LOC_DENUM", text::kInAddresses,
+                       guardText("Localitate", "Adrese/telefoane"))};
+  d->columns = {columnOf("     Localitate     ", col::DENUM, 1, "", false, "!XXXXXXXXXXXXXXXXXXX"),
+                columnOf("Tara", col::TARA, 2, "HLP_TARI", false, ""),
+                columnOf("Judet", col::JUD, 0, "HLP_JUD", false, ""),
+                columnOf("Prefix", col::PREFIX, 0, "", false, ""),
+                columnOf("Cod postal", col::CODPOSTAL, 0, "", false, "")};
   d->pickColumns = {0, 1, 2};
   d->pickF10 = "F10        - Meniu ";
   d->pickRecordKeys = "MA";
@@ -188,22 +189,22 @@ entity::EntityRef countiesEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "jud";
   d->title = "Judete";
-  d->formTitle = "JUDET";
+  d->formTitle = col::JUDET;
   d->noun = "judet";
   d->opens = {"loc", "tari"};
-  d->fields = {keyField("Cod judet:", "COD", "@!", "jud", 2, text::kCountyExists),
-               fieldOf("Denumire:", "DENUM", "", requiredInAdd),
-               fieldOf("Resedinta:", "RES", "!XXXXXXXXXXXXXXXXXXX", editable)};
-  entity::RelatedRow seat =
-      relatedOf("loc", "RES", "DENUM", "DENUM", "LOC_DENUM", "LOC_NB_UPD", text::kNoLocality);
-  seat.nameField = "TARA";
+  d->fields = {keyField("Cod judet:", col::COD, "@!", "jud", 2, text::kCountyExists),
+               fieldOf("Denumire:", col::DENUM, "", requiredInAdd),
+               fieldOf("Resedinta:", col::RES, "!XXXXXXXXXXXXXXXXXXX", editable)};
+  entity::RelatedRow seat = relatedOf("loc", col::RES, col::DENUM, col::DENUM, "LOC_DENUM",
+                                      "LOC_NB_UPD", text::kNoLocality);
+  seat.nameField = col::TARA;
   seat.nameVar = "";
   d->related = {seat};
-  d->guards = {
-      guardOn("loc", 0, "JUD", "JUD_COD", text::kInLocalities, guardText("Judet", "Localitati"))};
-  d->columns = {columnOf("Cod", "COD", 1, "", false, "@!"),
-                columnOf("     Judet     ", "DENUM", 0, "", true, ""),
-                columnOf("     Resedinta      ", "RES", 0, "HLP_LOC", false, "")};
+  d->guards = {guardOn("loc", 0, col::JUD, "JUD_COD", text::kInLocalities,
+                       guardText("Judet", "Localitati"))};
+  d->columns = {columnOf("Cod", col::COD, 1, "", false, "@!"),
+                columnOf("     Judet     ", col::DENUM, 0, "", true, ""),
+                columnOf("     Resedinta      ", col::RES, 0, "HLP_LOC", false, "")};
   d->lists = {{"Listare selectiva", "JUD", "Judete", {}, "", 0, " TOTAL:", 4}};
   d->pickRecordKeys = "";
   d->menu = placeMenu("Listare selectiva");
@@ -214,35 +215,35 @@ entity::EntityRef countriesEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "tari";
   d->title = "Tari";
-  d->formTitle = "TARA";
-  d->fields = {keyField("Cod:", "COD", "@!", "tari", 3, text::kCountryExists),
-               fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXX", requiredInAdd),
-               fieldOf("Prefix:", "PREFIX", "", editable),
-               fieldOf("Decalaj orar:", "DECORA", "999", editable),
+  d->formTitle = col::TARA;
+  d->fields = {keyField("Cod:", col::COD, "@!", "tari", 3, text::kCountryExists),
+               fieldOf("Denumire:", col::DENUM, "!XXXXXXXXXXXXXXXXXXX", requiredInAdd),
+               fieldOf("Prefix:", col::PREFIX, "", editable),
+               fieldOf("Decalaj orar:", col::DECORA, "999", editable),
                fieldOf("Ora curenta:", "ORACUR", "", locked),
                obsQuestion("TARI")};
   d->fields[3].refreshes = {"ORACUR"};
   d->fields[3].valid = [](Runtime& rt, const Value& v) {
     return offsetCheck(rt, v, "TARI_ORACUR");
   };
-  d->guards = {
-      guardOn("loc", 2, "TARA", "TARI_COD", text::kInLocalities, guardText("Tara", "Localitati"))};
-  d->columns = {columnOf(" Cod ", "COD", 1, "", false, ""),
-                columnOf("        Tara        ", "DENUM", 0, "", true, ""),
-                columnOf(" Prefix ", "PREFIX", 0, "", false, ""),
-                columnOf("Decalaj orar", "DECORA", 0, "", false, "999")};
+  d->guards = {guardOn("loc", 2, col::TARA, "TARI_COD", text::kInLocalities,
+                       guardText("Tara", "Localitati"))};
+  d->columns = {columnOf(" Cod ", col::COD, 1, "", false, ""),
+                columnOf("        Tara        ", col::DENUM, 0, "", true, ""),
+                columnOf(" Prefix ", col::PREFIX, 0, "", false, ""),
+                columnOf("Decalaj orar", col::DECORA, 0, "", false, "999")};
   // The simple list heads its columns as its own and leaves an offset of 0
   // blank (columns the browse leaves out).
-  entity::BrowseColumn offset = columnOf("Decalaj orar", "DECORA");
+  entity::BrowseColumn offset = columnOf("Decalaj orar", col::DECORA);
   offset.data = [](Runtime&, table::Table& t) {
-    const double v = t.get(t.fieldPos("DECORA")).num();
+    const double v = t.get(t.fieldPos(col::DECORA)).num();
     char b[8];
     std::snprintf(b, sizeof b, "%3d", static_cast<int>(v));
     return Value::chr(v == 0 ? std::string("   ") : std::string(b));
   };
-  d->columns.push_back(columnOf("Cod ", "COD"));
-  d->columns.push_back(columnOf("        Tara        ", "DENUM"));
-  d->columns.push_back(columnOf("Prefix", "PREFIX"));
+  d->columns.push_back(columnOf("Cod ", col::COD));
+  d->columns.push_back(columnOf("        Tara        ", col::DENUM));
+  d->columns.push_back(columnOf("Prefix", col::PREFIX));
   d->columns.push_back(offset);
   d->layouts = {{"", {0, 1, 2, 3}}};
   d->pickF10 = "F10        - Meniu ";

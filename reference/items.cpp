@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/textutil.h"
@@ -93,39 +94,39 @@ std::string narrowHeading(std::initializer_list<int> others) {
 std::vector<BrowseColumn> columns() {
   // The name searched in order 2 from its beginning when the installation
   // asks for it, else anywhere in the name.
-  BrowseColumn name = columnOf("Denumire                      ", "DENUM", kNameOrder, "", true,
+  BrowseColumn name = columnOf("Denumire                      ", col::DENUM, kNameOrder, "", true,
                                "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
   name.ordered = [](Runtime& rt) { return xparam_Gdanu(rt, kSection, "ORDINE_DENUM", "NU"); };
-  BrowseColumn mon = columnOf("Mon", "MONEDA");
+  BrowseColumn mon = columnOf("Mon", col::MONEDA);
   mon.helpRun = entity::dictionaryHelp(kMoneyRubric);
   BrowseColumn ece = columnOf("Um-ECE", "", 0, "HLP_U5");
   ece.data = [](Runtime& rt, table::Table& t) {
     entity::Found f =
-        entity::lookupAlias(rt, "um", "COD", 1, "CODN", t.get(t.fieldPos("UM")).str());
+        entity::lookupAlias(rt, "um", col::COD, 1, col::CODN, t.get(t.fieldPos(col::UM)).str());
     return f.found ? f.name : Value::chr("      ");
   };
   BrowseColumn narrow9 = name, narrow10 = name;
   narrow9.heading = narrowHeading({15, 13, 13, 8});
   narrow10.heading = narrowHeading({15, 12, 12, 3, 6});
-  return {columnOf("      Cod      ", "COD", 1, "HLP_NOMME"),
+  return {columnOf("      Cod      ", col::COD, 1, "HLP_NOMME"),
           name,
-          columnOf("U.M", "UM", 0, "HLP_UM"),
-          columnOf("Pret liv-val", "PVINV", 0, "", false, "999999999.999"),
+          columnOf("U.M", col::UM, 0, "HLP_UM"),
+          columnOf("Pret liv-val", col::PVINV, 0, "", false, "999999999.999"),
           mon,
-          columnOf("Pret liv-lei", "PVIN", 0, "", false, "999999999.99"),
-          columnOf("Pret van-lei", "PVINA", 0, "", false, "999999999.99"),
-          columnOf("Grupa ", "GRUPA", 3, "HLP_GRM"),
-          columnOf(" Pozitie  ", "VAMAPOZ", 4, "HLP_VAMA"),
-          columnOf("Vama ", "VAMA", 0, "", false, "999.9"),
-          columnOf("  TipTVA  ", "TVAPOZ", 0, "HLP_ICM"),
-          columnOf("TVA", "TVA", 0, "", false, "999"),
-          columnOf(" Pozitie  ", "ACZPOZ", 0, "HLP_ACC"),
-          columnOf("Acc", "ACZ", 0, "", false, "999"),
-          withRubric(columnOf(" Cod Prod.Txi", "PROD_TXI", 0, "", false, "@!"), kTxiRubric),
-          withRubric(columnOf(" Cod Prod.PF ", "PROD_TX0", 0, "", false, "@!"), kTx0Rubric),
-          withRubric(columnOf("CaenAct.", "CAEN_ACT", 0, "", false, "@!"), kCaenRubric),
-          columnOf("   Cod NC   ", "NC", 0, "HLP_U3"),
-          columnOf("   Cod CPV  ", "CPV", 0, "HLP_U4"),
+          columnOf("Pret liv-lei", col::PVIN, 0, "", false, "999999999.99"),
+          columnOf("Pret van-lei", col::PVINA, 0, "", false, "999999999.99"),
+          columnOf("Grupa ", col::GRUPA, 3, "HLP_GRM"),
+          columnOf(" Pozitie  ", col::VAMAPOZ, 4, "HLP_VAMA"),
+          columnOf("Vama ", col::VAMA, 0, "", false, "999.9"),
+          columnOf("  TipTVA  ", col::TVAPOZ, 0, "HLP_ICM"),
+          columnOf(col::TVA, col::TVA, 0, "", false, "999"),
+          columnOf(" Pozitie  ", col::ACZPOZ, 0, "HLP_ACC"),
+          columnOf("Acc", col::ACZ, 0, "", false, "999"),
+          withRubric(columnOf(" Cod Prod.Txi", col::PROD_TXI, 0, "", false, "@!"), kTxiRubric),
+          withRubric(columnOf(" Cod Prod.PF ", col::PROD_TX0, 0, "", false, "@!"), kTx0Rubric),
+          withRubric(columnOf("CaenAct.", col::CAEN_ACT, 0, "", false, "@!"), kCaenRubric),
+          columnOf("   Cod NC   ", col::NC, 0, "HLP_U3"),
+          columnOf("   Cod CPV  ", col::CPV, 0, "HLP_U4"),
           ece,
           narrow9,
           narrow10};
@@ -168,7 +169,7 @@ int decimalsOf(Runtime& rt, const char* field, int dflt) {
 
 PriceChain chainOf(Runtime& rt) {
   return {num(rt, "NOMM_PVINV"), num(rt, "NOMM_CURS"), num(rt, "NOMM_PVIN"),
-          num(rt, "NOMM_PVINA"), num(rt, "NOMM_TVA"),  decimalsOf(rt, "PVINV", 3)};
+          num(rt, "NOMM_PVINA"), num(rt, "NOMM_TVA"),  decimalsOf(rt, col::PVINV, 3)};
 }
 
 void putChain(Runtime& rt, const PriceChain& p) {
@@ -207,7 +208,7 @@ void rateHelp(Runtime& rt, int top, int left, int bottom) {
   Value pick = ui::nativeBlock(
       [](Runtime& r, std::vector<Value>&) {
         table::Table* t = coreState(r).areas.table(coreState(r).areas.areaOf("csch"));
-        double rate = t && !t->eof() ? t->get(t->fieldPos("CURS")).num() : 0;
+        double rate = t && !t->eof() ? t->get(t->fieldPos(col::CURS)).num() : 0;
         return Value::chr(trimBlanks(formatNumber(rate, 9, 6)));
       },
       "{|c| LTRIM(STR(csch->CURS, 9, 6))}");
@@ -269,7 +270,7 @@ std::string numberPicture(Runtime& rt, const char* field, int width, int decimal
 
 std::vector<FormField> formFields() {
   std::vector<FormField> v;
-  FormField cod = fieldOf("Cod:", "COD", "@!", [](const FormMode& m) {
+  FormField cod = fieldOf("Cod:", col::COD, "@!", [](const FormMode& m) {
     return m.op == 'A' ? entity::kRequired : entity::kLocked;
   });
   cod.help = "HLP_GRM";  // the owner's choice: F1 on the code lists the groups
@@ -278,7 +279,7 @@ std::vector<FormField> formFields() {
     if (trimBlanks(v.str()).empty()) return "Cod vid !";
     std::string code = v.str();
     code.resize(15, ' ');
-    if (entity::lookupAlias(rt, "nomm", "COD", 1, "", code).found) return "Articol EXISTENT !";
+    if (entity::lookupAlias(rt, "nomm", col::COD, 1, "", code).found) return "Articol EXISTENT !";
     return "";
   };
   v.push_back(cod);
@@ -288,13 +289,13 @@ std::vector<FormField> formFields() {
     return trimBlanks(rt.getVar("NOMM_COD").str()).empty() ? std::string() : valArtEch(rt, x.str());
   };
   v.push_back(ech);
-  v.push_back(fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", namesState));
-  v.push_back(fieldOf("Descriere:", "DESCR", "@S60", namesState));
-  FormField grupa = fieldOf("Grupa:", "GRUPA", "@!", namesState);
+  v.push_back(fieldOf("Denumire:", col::DENUM, "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX", namesState));
+  v.push_back(fieldOf("Descriere:", col::DESCR, "@S60", namesState));
+  FormField grupa = fieldOf("Grupa:", col::GRUPA, "@!", namesState);
   grupa.help = "HLP_GRM";
   grupa.note = entity::nameNote("GRM_DENUM");
   v.push_back(grupa);
-  FormField um = fieldOf("Unitate de masura:", "UM", "@!", namesState);
+  FormField um = fieldOf("Unitate de masura:", col::UM, "@!", namesState);
   um.help = "HLP_UM";
   um.note = entity::nameNote("UM_DENUM");
   um.valid = [](Runtime&, const Value& x) {
@@ -302,9 +303,9 @@ std::vector<FormField> formFields() {
                                        : std::string();
   };
   v.push_back(um);
-  FormField tip = fieldOf("Tip TVA:", "TVAPOZ", "@!", namesState);
+  FormField tip = fieldOf("Tip TVA:", col::TVAPOZ, "@!", namesState);
   tip.help = "HLP_ICM";
-  tip.refreshes = {"TVA", "PVINA"};
+  tip.refreshes = {col::TVA, col::PVINA};
   tip.valid = [](Runtime& rt, const Value& x) -> std::string {
     bool found = false;
     double rate = currentVatRate(rt, x.str(), &found);
@@ -316,16 +317,16 @@ std::vector<FormField> formFields() {
     return "";
   };
   v.push_back(tip);
-  v.push_back(after(fieldOf("Cota TVA:", "TVA", "999", entity::locked), "%"));
+  v.push_back(after(fieldOf("Cota TVA:", col::TVA, "999", entity::locked), "%"));
   // The price chain: a field the user changes moves the others (onChange);
   // the fields it moves are only shown again.
-  FormField pvinv = fieldOf("Pret unitar livrare:", "PVINV", "", currencyState);
-  pvinv.pictureOf = [](Runtime& rt) { return numberPicture(rt, "PVINV", 12, 3); };
-  pvinv.refreshes = {"PVIN", "PVINA"};
+  FormField pvinv = fieldOf("Pret unitar livrare:", col::PVINV, "", currencyState);
+  pvinv.pictureOf = [](Runtime& rt) { return numberPicture(rt, col::PVINV, 12, 3); };
+  pvinv.refreshes = {col::PVIN, col::PVINA};
   pvinv.onChange = [](Runtime& rt, const Value&) { calcPvin(rt); };
   v.push_back(pvinv);
-  FormField mon = withRubric(fieldOf("", "MONEDA", "@!", currencyState), kMoneyRubric);
-  mon.refreshes = {"CURS", "PVIN", "PVINA"};
+  FormField mon = withRubric(fieldOf("", col::MONEDA, "@!", currencyState), kMoneyRubric);
+  mon.refreshes = {col::CURS, col::PVIN, col::PVINA};
   mon.valid = [](Runtime& rt, const Value& x) -> std::string {
     if (trimBlanks(x.str()).empty()) {
       if (num(rt, "NOMM_PVINV") != 0) return text::kEmptyCurrency;
@@ -336,22 +337,22 @@ std::vector<FormField> formFields() {
   };
   mon.onChange = [](Runtime& rt, const Value&) { calcCurs(rt, true); };
   v.push_back(mon);
-  FormField curs = fieldOf("x", "CURS", "99.999999", rateState);
-  curs.refreshes = {"PVIN", "PVINA"};
+  FormField curs = fieldOf("x", col::CURS, "99.999999", rateState);
+  curs.refreshes = {col::PVIN, col::PVINA};
   curs.helpRun = rateHelp;
   curs.onChange = [](Runtime& rt, const Value&) { calcPvin(rt); };
   v.push_back(curs);
-  FormField pvin = fieldOf("=", "PVIN", "999999999.99", entity::editable);
+  FormField pvin = fieldOf("=", col::PVIN, "999999999.99", entity::editable);
   pvin.note = [](Runtime&) { return std::string("lei"); };
-  pvin.refreshes = {"CURS", "PVINA"};
+  pvin.refreshes = {col::CURS, col::PVINA};
   pvin.onChange = [](Runtime& rt, const Value&) {
     PriceChain p = chainOf(rt);
     pricesFromLei(p);
     putChain(rt, p);
   };
   v.push_back(pvin);
-  FormField pvina = fieldOf("Pret unitar vanzare:", "PVINA", "999999999.99", entity::editable);
-  pvina.refreshes = {"PVIN", "CURS"};
+  FormField pvina = fieldOf("Pret unitar vanzare:", col::PVINA, "999999999.99", entity::editable);
+  pvina.refreshes = {col::PVIN, col::CURS};
   pvina.onChange = [](Runtime& rt, const Value&) {
     PriceChain p = chainOf(rt);
     pricesFromSale(p);
@@ -359,25 +360,25 @@ std::vector<FormField> formFields() {
   };
   pvina.note = [](Runtime&) { return std::string("lei"); };
   v.push_back(pvina);
-  FormField vamapoz = fieldOf("Pozitia VAMA:", "VAMAPOZ", "@!", taxesState);
+  FormField vamapoz = fieldOf("Pozitia VAMA:", col::VAMAPOZ, "@!", taxesState);
   vamapoz.help = "HLP_VAMA";
   v.push_back(vamapoz);
-  v.push_back(after(fieldOf("Taxa:", "VAMA", "999.9", taxesState), "%"));
-  FormField acz = fieldOf("Pozitia ACCIZA:", "ACZPOZ", "@!", taxesState);
+  v.push_back(after(fieldOf("Taxa:", col::VAMA, "999.9", taxesState), "%"));
+  FormField acz = fieldOf("Pozitia ACCIZA:", col::ACZPOZ, "@!", taxesState);
   acz.help = "HLP_ACC";
-  acz.refreshes = {"ACZ"};
+  acz.refreshes = {col::ACZ};
   acz.valid = [](Runtime& rt, const Value& x) -> std::string {
     if (trimBlanks(x.str()).empty()) {
       rt.setVar("NOMM_ACZ", Value::num(0, 3, 0));
       return "";
     }
-    entity::Found f = entity::lookupAlias(rt, "acc", "ACCPOZ", 1, "ACC", x.str());
+    entity::Found f = entity::lookupAlias(rt, "acc", col::ACCPOZ, 1, col::ACC, x.str());
     if (!f.found) return "Pozitie acciza INEXISTENTA !";
     rt.setVar("NOMM_ACZ", Value::num(std::atof(f.name.str().c_str()), 3, 0));
     return "";
   };
   v.push_back(acz);
-  v.push_back(after(fieldOf("Cota:", "ACZ", "999", entity::locked), "%"));
+  v.push_back(after(fieldOf("Cota:", col::ACZ, "999", entity::locked), "%"));
   auto prod = [](const char* label, const char* name, const char* rubric) {
     FormField f = withRubric(fieldOf(label, name, "@!", taxesState), rubric);
     f.valid = [rubric](Runtime& rt, const Value& x) {
@@ -385,24 +386,24 @@ std::vector<FormField> formFields() {
     };
     return f;
   };
-  v.push_back(prod("Cod produs taxare inversa:", "PROD_TXI", kTxiRubric));
-  v.push_back(prod("Cod produs PF:", "PROD_TX0", kTx0Rubric));
-  FormField nc = fieldOf("Cod produs NC:", "NC", "@!", taxesState);
+  v.push_back(prod("Cod produs taxare inversa:", col::PROD_TXI, kTxiRubric));
+  v.push_back(prod("Cod produs PF:", col::PROD_TX0, kTx0Rubric));
+  FormField nc = fieldOf("Cod produs NC:", col::NC, "@!", taxesState);
   nc.help = "HLP_U3";
   v.push_back(nc);
-  FormField cpv = fieldOf("Cod produs CPV:", "CPV", "@!", taxesState);
+  FormField cpv = fieldOf("Cod produs CPV:", col::CPV, "@!", taxesState);
   cpv.help = "HLP_U4";
   v.push_back(cpv);
   FormField caen =
-      withRubric(fieldOf("Cod CAEN activitate:", "CAEN_ACT", "@!", taxesState), kCaenRubric);
+      withRubric(fieldOf("Cod CAEN activitate:", col::CAEN_ACT, "@!", taxesState), kCaenRubric);
   caen.valid = [](Runtime& rt, const Value& x) {
     return trimBlanks(x.str()).empty() || vfDict(rt, kCaenRubric + x.str()).found
                ? std::string()
                : std::string("Cod CAEN activitate INEXISTENTA !");
   };
   v.push_back(caen);
-  v.push_back(after(fieldOf("Masa neta :", "MASAN", "999999.999999", taxesState), "kg"));
-  v.push_back(after(fieldOf("Masa bruta:", "MASAB", "999999.999999", taxesState), "kg"));
+  v.push_back(after(fieldOf("Masa neta :", col::MASAN, "999999.999999", taxesState), "kg"));
+  v.push_back(after(fieldOf("Masa bruta:", col::MASAB, "999999.999999", taxesState), "kg"));
   // The form "ARTICOL": two columns where a row has room for them; the
   // price chain on one row: currency price, currency, "x" rate, "=" lei.
   const std::map<std::string, std::pair<int, int>> at = {
@@ -430,8 +431,8 @@ double currentVatRate(Runtime& rt, const std::string& type, bool* found) {
   table::Table* t = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
   if (!t) return 0;
   std::uint32_t keep = t->eof() ? 0 : t->recNo();
-  int pos = t->fieldPos("ICMPOZ"), crt = t->fieldPos("CRT"), lvl = t->fieldPos("NIVEL");
-  int icm = t->fieldPos("ICM");
+  int pos = t->fieldPos(col::ICMPOZ), crt = t->fieldPos(col::CRT), lvl = t->fieldPos(col::NIVEL);
+  int icm = t->fieldPos(col::ICM);
   std::string want = type;
   want.resize(6, ' ');
   for ((void)t->goTop(); !t->eof() && !*found; (void)t->skip(1)) {
@@ -520,8 +521,8 @@ entity::EntityRef itemsEntity() {
   d->fields = formFields();
   // The supplementary fields: as the taxes in an edit, as the names in an add.
   d->supplementaryState = namesState;
-  d->related = {entity::relatedOf("grm", "GRUPA", "GRM", "Grupa de articole INEXISTENTA !"),
-                entity::relatedOf("um", "UM", "UM", "Unitate de masura INEXISTENTA !")};
+  d->related = {entity::relatedOf("grm", col::GRUPA, "GRM", "Grupa de articole INEXISTENTA !"),
+                entity::relatedOf("um", col::UM, col::UM, "Unitate de masura INEXISTENTA !")};
   entity::DeleteGuard lots;
   lots.alias = "lotm";
   lots.order = 3;
@@ -541,10 +542,10 @@ entity::EntityRef itemsEntity() {
   // A currency price wider than 12 shortens the labels of its row and the next.
   d->formFor = [](Runtime& rt, const FormMode&) {
     std::vector<FormField> v = formFields();
-    if (numberPicture(rt, "PVINV", 12, 3).size() <= 12) return v;
+    if (numberPicture(rt, col::PVINV, 12, 3).size() <= 12) return v;
     for (FormField& f : v) {
-      if (f.field == "PVINV") f.label = "PU livrare:";
-      if (f.field == "PVINA") f.label = "PU vinzare:";
+      if (f.field == col::PVINV) f.label = "PU livrare:";
+      if (f.field == col::PVINA) f.label = "PU vinzare:";
     }
     return v;
   };
@@ -568,8 +569,8 @@ entity::EntityRef itemsEntity() {
   d->afterOpen = [](Runtime& rt) {
     table::Table* icm = coreState(rt).areas.table(coreState(rt).areas.areaOf("icm"));
     if (icm) {
-      int crt = icm->fieldPos("CRT");
-      icm->setFilter([icm, crt] { return crt && icm->get(crt).logical(); }, "CRT");
+      int crt = icm->fieldPos(col::CRT);
+      icm->setFilter([icm, crt] { return crt && icm->get(crt).logical(); }, col::CRT);
       (void)icm->goTop();
     }
     coreState(rt).areas.select(coreState(rt).areas.areaOf("nomm"));

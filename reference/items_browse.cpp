@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/textutil.h"
@@ -105,9 +106,9 @@ std::vector<entity::BrowseColumn> itemPickColumns(Runtime& rt, table::Table& t,
   for (char l : letters) {
     entity::BrowseColumn c;
     if (l == 'l')
-      c = columnOf(" Pu.livrare ", "PVIN", 0, "", false, "999999999.99");
+      c = columnOf(" Pu.livrare ", col::PVIN, 0, "", false, "999999999.99");
     else if (l == 'v')
-      c = columnOf(" Pu.vanzare ", "PVINA", 0, "", false, "999999999.99");
+      c = columnOf(" Pu.vanzare ", col::PVINA, 0, "", false, "999999999.99");
     else
       continue;
     // The left frame, then each column and its separator.
@@ -120,7 +121,7 @@ std::vector<entity::BrowseColumn> itemPickColumns(Runtime& rt, table::Table& t,
 }
 
 int itemPickStart(Runtime&, table::Table& t) {
-  int cod = t.fieldPos("COD");
+  int cod = t.fieldPos(col::COD);
   std::string code = t.eof() || !cod ? "" : t.get(cod).str();
   return !code.empty() && code[0] >= '0' && code[0] <= '9' ? 2 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
@@ -84,7 +85,7 @@ class Kept {
 // Calls fn on every live row of a group (order 5 from its first row, or a
 // scan without that order) until fn answers false.
 void forGroup(table::Table& t, const std::string& group, const std::function<bool()>& fn) {
-  int pos = t.fieldPos("COD_ECH");
+  int pos = t.fieldPos(col::COD_ECH);
   if (!pos || blank(group)) return;
   auto member = [&] { return !t.deleted() && t.get(pos).str() == group; };
   if (t.orderCount() >= kGroupOrder) {
@@ -102,13 +103,13 @@ void forGroup(table::Table& t, const std::string& group, const std::function<boo
 // Writes a group number into the current row and raises its counter (with
 // the wrap): an older read of it elsewhere can no longer be saved over it.
 bool putGroup(table::Table& t, const std::string& number) {
-  int pos = t.fieldPos("COD_ECH"), upd = t.fieldPos("NB_UPD");
+  int pos = t.fieldPos(col::COD_ECH), upd = t.fieldPos(col::NB_UPD);
   if (!pos || !t.put(pos, Value::chr(number)).ok()) return false;
   return !upd || t.put(upd, Value::num(entity::nextCounter(t.get(upd).num()), 3, 0)).ok();
 }
 
 std::string storedGroup(table::Table& t) {
-  int pos = t.fieldPos("COD_ECH");
+  int pos = t.fieldPos(col::COD_ECH);
   return pos && !t.eof() ? t.get(pos).str() : std::string();
 }
 
@@ -131,7 +132,7 @@ void readEquivalent(Runtime& rt) {
   if (!t || blank(group)) return;
   const std::string own = var(rt, "NOMM_COD");
   Kept kept(*t);
-  int cod = t->fieldPos("COD"), upd = t->fieldPos("NB_UPD");
+  int cod = t->fieldPos(col::COD), upd = t->fieldPos(col::NB_UPD);
   forGroup(*t, group, [&] {
     if (t->get(cod).str() == own) return true;
     rt.setVar("NOMM_ART_ECH", t->get(cod));
@@ -152,7 +153,8 @@ std::string valArtEch(Runtime& rt, const std::string& code) {
   table::Table* t = nomm(rt);
   if (!t) return text::kNoEquivalent;
   Kept kept(*t);
-  entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "COD_ECH", padded(code, kCodeWidth));
+  entity::Found f =
+      entity::lookupAlias(rt, "nomm", col::COD, 1, col::COD_ECH, padded(code, kCodeWidth));
   if (!f.found) return text::kNoEquivalent;
   rt.setVar("NOMMR_RECNO", Value::num(f.record));
   rt.setVar("NOMMR_NB_UPD", Value::num(f.counter, 3, 0));
@@ -174,13 +176,13 @@ bool equivRelUpd(Runtime& rt) {
   if (!rec) return valArtEch(rt, var(rt, "NOMM_ART_ECH")).empty();
   Kept kept(*t);
   if (!t->goTo(rec).ok() || t->eof() || t->deleted()) return false;
-  int cod = t->fieldPos("COD"), upd = t->fieldPos("NB_UPD");
+  int cod = t->fieldPos(col::COD), upd = t->fieldPos(col::NB_UPD);
   return t->get(cod).str() == padded(var(rt, "NOMM_ART_ECH"), kCodeWidth) &&
          (!upd || t->get(upd).num() == rt.getVar("NOMMR_NB_UPD").num());
 }
 
 std::string nextGroupNumber(table::Table& t) {
-  int pos = t.fieldPos("COD_ECH");
+  int pos = t.fieldPos(col::COD_ECH);
   if (!pos) return "";
   const int width = t.fields()[static_cast<std::size_t>(pos - 1)].width;
   long highest = 0;
@@ -249,7 +251,7 @@ std::vector<std::pair<std::string, std::string>> equivalentItems(Runtime& rt,
   table::Table* t = nomm(rt);
   if (!t) return items;
   Kept kept(*t);
-  int cod = t->fieldPos("COD"), den = t->fieldPos("DENUM");
+  int cod = t->fieldPos(col::COD), den = t->fieldPos(col::DENUM);
   forGroup(*t, group, [&] {
     items.emplace_back(t->get(cod).str(), den ? t->get(den).str() : std::string());
     return true;
@@ -270,7 +272,7 @@ bool hlpEquivalents(Runtime& rt, std::optional<int> top, std::optional<int> left
     return false;
   }
   tk->mesHlp("Asteptati ...");
-  int cod = t->fieldPos("COD"), den = t->fieldPos("DENUM");
+  int cod = t->fieldPos(col::COD), den = t->fieldPos(col::DENUM);
   const std::string own = t->get(cod).str();
   std::string group = storedGroup(*t);
   std::vector<std::pair<std::string, std::string>> items = equivalentItems(rt, group);

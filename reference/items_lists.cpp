@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
@@ -41,7 +42,7 @@ Column col(std::vector<std::string> caption, ValueFn value, const char* picture 
 
 // Name and description, wrapped in the column's width.
 Column nameColumn(table::Table& t, std::vector<std::string> caption) {
-  int den = t.fieldPos("DENUM"), descr = t.fieldPos("DESCR");
+  int den = t.fieldPos(col::DENUM), descr = t.fieldPos(col::DESCR);
   ValueFn value = [&t, den, descr] {
     std::string s = den ? trimBlanks(t.get(den).str()) : "";
     if (descr) s += " " + trimBlanks(t.get(descr).str());
@@ -52,7 +53,7 @@ Column nameColumn(table::Table& t, std::vector<std::string> caption) {
 
 // The currency price's heading and picture follow the width of its field.
 Column currencyPrice(table::Table& t) {
-  int pos = t.fieldPos("PVINV");
+  int pos = t.fieldPos(col::PVINV);
   int width = 12, dec = 3;
   if (pos) {
     width = t.fields()[static_cast<std::size_t>(pos - 1)].width;
@@ -69,7 +70,7 @@ Column currencyPrice(table::Table& t) {
     caption = {"P.liv", "(Mon)"};
   else
     caption = {"Pret"};
-  auto c = col(caption, fieldOf(t, "PVINV"));
+  auto c = col(caption, fieldOf(t, col::PVINV));
   c.pictures = {std::string("@Z ") + picture};
   return c;
 }
@@ -82,32 +83,32 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
   if (n == 1) {
     spec.code = "NOMM";
     spec.name = "Nomenclator de articole";
-    spec.columns = {col({"      Cod      ", "               "}, fieldOf(t, "COD"), "@!"),
+    spec.columns = {col({"      Cod      ", "               "}, fieldOf(t, col::COD), "@!"),
                     nameColumn(t, {"       Denumire/descriere     "}),
-                    col({" UM"}, fieldOf(t, "UM")),
-                    col({"  Masa neta  "}, fieldOf(t, "MASAN"), "@Z 999999.999999"),
-                    col({"Grupa "}, fieldOf(t, "GRUPA")),
-                    col({"Vama ", " (%) "}, fieldOf(t, "VAMA"), "999.9"),
-                    col({" Pozitie  "}, fieldOf(t, "VAMAPOZ")),
-                    col({"TVA", "(%)"}, fieldOf(t, "TVA"), "999"),
-                    col({"TipTVA"}, fieldOf(t, "TVAPOZ")),
-                    col({"Acciz", " (%) "}, fieldOf(t, "ACZ"), "999"),
-                    col({"Poz."}, fieldOf(t, "ACZPOZ")),
-                    col({" Cod produs  ", " taxare inv. "}, fieldOf(t, "PROD_TXI")),
-                    col({" Cod produs  ", "     PF      "}, fieldOf(t, "PROD_TX0")),
-                    col({" CAEN   ", "activit."}, fieldOf(t, "CAEN_ACT"))};
+                    col({" UM"}, fieldOf(t, col::UM)),
+                    col({"  Masa neta  "}, fieldOf(t, col::MASAN), "@Z 999999.999999"),
+                    col({"Grupa "}, fieldOf(t, col::GRUPA)),
+                    col({"Vama ", " (%) "}, fieldOf(t, col::VAMA), "999.9"),
+                    col({" Pozitie  "}, fieldOf(t, col::VAMAPOZ)),
+                    col({"TVA", "(%)"}, fieldOf(t, col::TVA), "999"),
+                    col({"TipTVA"}, fieldOf(t, col::TVAPOZ)),
+                    col({"Acciz", " (%) "}, fieldOf(t, col::ACZ), "999"),
+                    col({"Poz."}, fieldOf(t, col::ACZPOZ)),
+                    col({" Cod produs  ", " taxare inv. "}, fieldOf(t, col::PROD_TXI)),
+                    col({" Cod produs  ", "     PF      "}, fieldOf(t, col::PROD_TX0)),
+                    col({" CAEN   ", "activit."}, fieldOf(t, col::CAEN_ACT))};
     byGroup = false;
   } else {
     spec.code = n == 2 ? "NOMMCPL" : "NOMMCPV";
     spec.name = "Catalog de preturi";
     spec.columns = {
-        col({"      Cod      ", "    articol    "}, fieldOf(t, "COD")),
+        col({"      Cod      ", "    articol    "}, fieldOf(t, col::COD)),
         nameColumn(t, {"       Denumire/descriere     ", "            articol           "}),
-        col({" UM "}, fieldOf(t, "UM"))};
+        col({" UM "}, fieldOf(t, col::UM))};
     if (n == 3) {
       spec.columns.push_back(currencyPrice(t));
-      spec.columns.push_back(col({"Mon", "eda"}, fieldOf(t, "MONEDA")));
-      int pvinv = t.fieldPos("PVINV"), pvin = t.fieldPos("PVIN");
+      spec.columns.push_back(col({"Mon", "eda"}, fieldOf(t, col::MONEDA)));
+      int pvinv = t.fieldPos(col::PVINV), pvin = t.fieldPos(col::PVIN);
       spec.columns.push_back(col(
           {" Curs de ", "  schimb "},
           [&t, pvinv, pvin] {
@@ -116,20 +117,20 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, int n, bool byGroup) {
           "@Z 99999.999"));
     }
     spec.columns.push_back(
-        col({"Pret livrare", "    (lei)   "}, fieldOf(t, "PVIN"), "@Z 999999999.99"));
-    spec.columns.push_back(col({"TVA", " % "}, fieldOf(t, "TVA"), "999"));
+        col({"Pret livrare", "    (lei)   "}, fieldOf(t, col::PVIN), "@Z 999999999.99"));
+    spec.columns.push_back(col({"TVA", " % "}, fieldOf(t, col::TVA), "999"));
     spec.columns.push_back(
-        col({"Pret vinzare", "    (lei)   "}, fieldOf(t, "PVINA"), "@Z 999999999.99"));
+        col({"Pret vinzare", "    (lei)   "}, fieldOf(t, col::PVINA), "@Z 999999999.99"));
   }
   entity::separateColumns(spec.columns);
   spec.header = {spec.name};
   // The rows printed, for the final count and the separator every 5 rows.
   auto rows = entity::countRowsPrinted(spec, t, " TOTAL:", 5);
   if (byGroup) {
-    int grupa = t.fieldPos("GRUPA");
+    int grupa = t.fieldPos(col::GRUPA);
     spec.groups.push_back(output::newGroup(
         {[&rt](bool, const Value& key) -> std::optional<std::string> {
-          entity::Found f = entity::lookupAlias(rt, "grm", "COD", 1, "DENUM", key.str());
+          entity::Found f = entity::lookupAlias(rt, "grm", col::COD, 1, col::DENUM, key.str());
           return " GRUPA:" + key.str() + " -> " + trimBlanks(f.name.str());
         }},
         {}, [&t, grupa] { return grupa ? t.get(grupa) : Value::chr(""); }, false, {}));

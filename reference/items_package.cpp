@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -93,38 +94,38 @@ std::string importRow(Runtime& rt) {
   entity::initBuffer(rt, def);
   ItemRow row(rt, *t, def);
 
-  std::optional<std::string> code = row.code("COD", "COD");
+  std::optional<std::string> code = row.code(col::COD, col::COD);
   if (code && trimBlanks(*code).empty()) row.refuse("Cod vid !");
   if (code && row.refusal.empty() && exists(rt, "nomm", *code))
     row.refuse("Articol existent: " + trimBlanks(*code));
-  row.take("DENUM", "DENUM");
-  if (std::optional<std::string> g = row.code("GRUPA", "GRUPA"))
+  row.take(col::DENUM, col::DENUM);
+  if (std::optional<std::string> g = row.code(col::GRUPA, col::GRUPA))
     if (!trimBlanks(*g).empty() && !exists(rt, "grm", padRight(*g, 6)))
       row.refuse("Grupa inexistenta: " + trimBlanks(*g));
-  if (std::optional<std::string> u = row.code("UM", "UM"))
+  if (std::optional<std::string> u = row.code(col::UM, col::UM))
     if (!exists(rt, "um", *u)) row.refuse("Unitate de masura inexistenta: " + trimBlanks(*u));
-  row.take("PUVIN", "PVIN");
-  if (std::optional<std::string> tva = row.code("TVAPOZ", "TVAPOZ")) {
+  row.take(col::PUVIN, col::PVIN);
+  if (std::optional<std::string> tva = row.code(col::TVAPOZ, col::TVAPOZ)) {
     bool found = false;
     double rate = trimBlanks(*tva).empty() ? 0 : currentVatRate(rt, *tva, &found);
     if (!found)
       row.refuse("Pozitia TVA inexistenta: " + trimBlanks(*tva));
     else
-      rt.setVar(def.var("TVA"), Value::num(rate, 3, 0));
+      rt.setVar(def.var(col::TVA), Value::num(rate, 3, 0));
   }
-  if (std::optional<std::string> acz = row.code("ACZPOZ", "ACZPOZ")) {
+  if (std::optional<std::string> acz = row.code(col::ACZPOZ, col::ACZPOZ)) {
     double rate = 0;
     if (!trimBlanks(*acz).empty()) {
       bool found = rundata::lookUp(rt, "acc", *acz, [&](table::Table& a) {
-        rate = std::atof(rundata::text(a, "ACC").c_str());
+        rate = std::atof(rundata::text(a, col::ACC).c_str());
       });
       if (!found) row.refuse("Pozitie acciz inexistenta: " + trimBlanks(*acz));
     }
-    rt.setVar(def.var("ACZ"), Value::num(rate, 3, 0));
+    rt.setVar(def.var(col::ACZ), Value::num(rate, 3, 0));
   }
-  row.code("VAMAPOZ", "VAMAPOZ");
-  row.take("VAMA", "VAMA");
-  rt.setVar(def.var("PVINA"), Value::num(0, 12, 2));
+  row.code(col::VAMAPOZ, col::VAMAPOZ);
+  row.take(col::VAMA, col::VAMA);
+  rt.setVar(def.var(col::PVINA), Value::num(0, 12, 2));
   if (!row.refusal.empty()) return row.refusal;
 
   const std::string document = "articolul " + trimBlanks(code.value_or(""));
@@ -139,8 +140,9 @@ std::string importRow(Runtime& rt) {
 }  // namespace
 
 const std::vector<std::string>& itemFields() {
-  static const std::vector<std::string> f = {"COD",    "DENUM",  "GRUPA",   "UM",  "PUVIN",
-                                             "TVAPOZ", "ACZPOZ", "VAMAPOZ", "VAMA"};
+  static const std::vector<std::string> f = {col::COD,    col::DENUM,   col::GRUPA,
+                                             col::UM,     col::PUVIN,   col::TVAPOZ,
+                                             col::ACZPOZ, col::VAMAPOZ, col::VAMA};
   return f;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -77,8 +78,9 @@ std::vector<std::uint32_t> everyRecord(table::Table& t) {
 RecalcCount recalcItems(Runtime& rt, table::Table& t, const std::vector<std::uint32_t>& records,
                         char mode, Date day) {
   RecalcCount c;
-  const int mon = t.fieldPos("MONEDA"), pvinv = t.fieldPos("PVINV"), pvin = t.fieldPos("PVIN"),
-            pvina = t.fieldPos("PVINA"), tva = t.fieldPos("TVA"), upd = t.fieldPos("NB_UPD");
+  const int mon = t.fieldPos(col::MONEDA), pvinv = t.fieldPos(col::PVINV),
+            pvin = t.fieldPos(col::PVIN), pvina = t.fieldPos(col::PVINA),
+            tva = t.fieldPos(col::TVA), upd = t.fieldPos(col::NB_UPD);
   if (!mon || !pvinv || !pvin || !pvina) return c;
   const int dec = decimalsOf(t, pvinv);
   std::map<std::string, double> rates;  // one look-up per currency
@@ -123,8 +125,8 @@ RecalcCount recalcLots(table::Table& nomm, table::Table& lotm) {
   std::unordered_map<std::string, Prices> items;
   {
     Unfiltered off(nomm);
-    const int cod = nomm.fieldPos("COD"), pvin = nomm.fieldPos("PVIN"),
-              pvina = nomm.fieldPos("PVINA");
+    const int cod = nomm.fieldPos(col::COD), pvin = nomm.fieldPos(col::PVIN),
+              pvina = nomm.fieldPos(col::PVINA);
     if (!cod || !pvin || !pvina) return c;
     int order = nomm.order();
     (void)nomm.setOrder(0);
@@ -134,9 +136,9 @@ RecalcCount recalcLots(table::Table& nomm, table::Table& lotm) {
     (void)nomm.setOrder(order);
   }
   Unfiltered off(lotm);
-  const int codmat = lotm.fieldPos("CODMAT"), tip = lotm.fieldPos("TIPGEST"),
-            pliv = lotm.fieldPos("PLIV"), pvin = lotm.fieldPos("PVIN"),
-            upd = lotm.fieldPos("NB_UPD");
+  const int codmat = lotm.fieldPos(col::CODMAT), tip = lotm.fieldPos(col::TIPGEST),
+            pliv = lotm.fieldPos(col::PLIV), pvin = lotm.fieldPos(col::PVIN),
+            upd = lotm.fieldPos(col::NB_UPD);
   if (!codmat || !pliv || !pvin) return c;
   int order = lotm.order();
   (void)lotm.setOrder(0);
@@ -229,7 +231,7 @@ bool askModeAndDay(Runtime& rt, ui::Toolkit& tk, const std::string& title,
   int top = std::max(1, tk.wTop(rows));
   int left = std::max(0, (tk.maxCol() + 1 - cols) / 2);
   auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1, title,
-                            Value::chr("WARNING"), std::move(items));
+                            Value::chr(col::WARNING), std::move(items));
   ui::WindowScope scope(tk, w);
   Value v = ui::readForm(tk, *w);
   if (!v.isLogical() || !v.logical()) return false;

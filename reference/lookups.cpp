@@ -3,6 +3,7 @@
 // Layer: reference. See lookups.h.
 #include "reference/lookups.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "entity/record/buffer.h"
@@ -30,8 +31,8 @@ DictTerm vfDict(Runtime& rt, const std::string& key) {
   TableScope ts(rt, "dict");
   table::Table* t = ts.table();
   if (!t) return r;
-  int rub = t->fieldPos("RUB"), term = t->fieldPos("TERM"), lung = t->fieldPos("LUNG");
-  int den = t->fieldPos("DEN"), upd = t->fieldPos("NB_UPD"), ord = t->fieldPos("ORD");
+  int rub = t->fieldPos(col::RUB), term = t->fieldPos(col::TERM), lung = t->fieldPos(col::LUNG);
+  int den = t->fieldPos(col::DEN), upd = t->fieldPos(col::NB_UPD), ord = t->fieldPos(col::ORD);
   r.order = "   ";
   if (!rub || !term) return r;
   if (!t->eof() && !t->deleted() && termKey(*t, rub, term, lung) == key) {
@@ -71,8 +72,8 @@ std::vector<RubricTerm> rubricTerms(Runtime& rt, const std::string& rubric) {
   TableScope ts(rt, "dict", 1);
   table::Table* t = ts.table();
   if (!t) return out;
-  int rub = t->fieldPos("RUB"), term = t->fieldPos("TERM"), lung = t->fieldPos("LUNG");
-  int ord = t->fieldPos("ORD");
+  int rub = t->fieldPos(col::RUB), term = t->fieldPos(col::TERM), lung = t->fieldPos(col::LUNG);
+  int ord = t->fieldPos(col::ORD);
   if (!rub || !term) return out;
   std::string key = rubric.substr(0, 12);
   key.resize(12, ' ');
@@ -104,8 +105,8 @@ RateFound vfRate(Runtime& rt, const std::string& currency, Date day, bool revalu
   TableScope ts(rt, "csch");
   table::Table* t = ts.table();
   if (!t) return r;
-  int mon = t->fieldPos("MONEDA"), date = t->fieldPos("DATAC");
-  int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
+  int mon = t->fieldPos(col::MONEDA), date = t->fieldPos(col::DATAC);
+  int rate = t->fieldPos(revaluation ? col::CURSREV : col::CURS);
   if (!mon || !date || !rate || t->orderCount() < 1) return r;
   // Order 1 is the currency followed by the descending date: a soft seek of
   // the day reaches the currency's newest row dated on or before it.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/table/field.h"
 #include "platform/table/table.h"
@@ -42,7 +43,7 @@ bool writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
   if (!t.exclusive() || t.readOnly() || t.lastRec() != rows.size()) return false;
   // Only keys that these writes cannot change: every index on CHEIE alone.
   for (int o = 1; o <= t.orderCount(); ++o)
-    if (upperAscii(trimBlanks(t.indexKey(o))) != "CHEIE") return false;
+    if (upperAscii(trimBlanks(t.indexKey(o))) != col::CHEIE) return false;
   // lotf's fields but EXTRASLA, each with its place among a row's texts or
   // numbers (the order of the arrays below).
   enum Kind { Text, Number, When };
@@ -52,12 +53,13 @@ bool writeInPlace(table::Table& t, const std::vector<CardRow>& rows) {
     int index;
     int pos = 0;
   };
-  Column cols[] = {
-      {"CHEIE", Text, 0},  {"CONT", Text, 1},    {"GEST", Text, 2},     {"GRUPA", Text, 3},
-      {"CODMAT", Text, 4}, {"NRTRAN", Text, 5},  {"METSTOC", Text, 6},  {"NRJUR", Text, 7},
-      {"CODDOC", Text, 8}, {"NRDOC", Text, 9},   {"TRSF", Text, 10},    {"TIP", Text, 11},
-      {"OBS", Text, 12},   {"DATADOC", When, 0}, {"CANTI", Number, 0},  {"CANTE", Number, 1},
-      {"VALI", Number, 2}, {"VALE", Number, 3},  {"PUSTOC", Number, 4}, {"PUMED", Number, 5}};
+  Column cols[] = {{col::CHEIE, Text, 0},    {col::CONT, Text, 1},    {col::GEST, Text, 2},
+                   {col::GRUPA, Text, 3},    {col::CODMAT, Text, 4},  {col::NRTRAN, Text, 5},
+                   {col::METSTOC, Text, 6},  {col::NRJUR, Text, 7},   {col::CODDOC, Text, 8},
+                   {col::NRDOC, Text, 9},    {col::TRSF, Text, 10},   {col::TIP, Text, 11},
+                   {col::OBS, Text, 12},     {col::DATADOC, When, 0}, {col::CANTI, Number, 0},
+                   {col::CANTE, Number, 1},  {col::VALI, Number, 2},  {col::VALE, Number, 3},
+                   {col::PUSTOC, Number, 4}, {col::PUMED, Number, 5}};
   for (Column& c : cols) {
     c.pos = t.fieldPos(c.name);
     if (c.pos == 0) continue;

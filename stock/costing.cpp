@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/journal.h"
@@ -143,7 +144,7 @@ bool lockCostedTables(Runtime& rt, std::optional<HeldLock> (&locks)[4]) {
 // The lots by NRTRAN+CODMAT+GEST, read in record order.
 std::unordered_map<std::string, Lot> readLots(table::Table& lotm) {
   std::unordered_map<std::string, Lot> lots;
-  const FieldsAt at(lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA"});
+  const FieldsAt at(lotm, {col::NRTRAN, col::CODMAT, col::GEST, col::CONT, col::GRUPA});
   const int order = lotm.order();
   (void)lotm.setOrder(0);
   lots.reserve(lotm.lastRec());
@@ -175,8 +176,8 @@ struct MonthDocs {
 MonthDocs readMonthDocs(table::Table& fac, table::Table& facr, const CardPeriod& period) {
   MonthDocs m;
   std::unordered_map<std::string, std::uint32_t> listOf;  // by TIP+NRFAC
-  const FieldsAt docAt(fac, {"DATAFAC", "STARE", "TIPBENEF", "NRJUR", "TIP", "NRFAC", "VALINR",
-                             "VALINC", "VALLIV", "VALVIN"});
+  const FieldsAt docAt(fac, {col::DATAFAC, col::STARE, col::TIPBENEF, col::NRJUR, col::TIP,
+                             col::NRFAC, col::VALINR, col::VALINC, col::VALLIV, col::VALVIN});
   (void)fac.setOrder(0);
   for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
     if (fac.deleted()) continue;
@@ -193,7 +194,7 @@ MonthDocs readMonthDocs(table::Table& fac, table::Table& facr, const CardPeriod&
   fac.forgetWalkedRecords();
   std::stable_sort(m.docs.begin(), m.docs.end(),
                    [](const Doc& a, const Doc& b) { return a.when < b.when; });
-  const FieldsAt keyAt(facr, {"TIP", "NRFAC"});
+  const FieldsAt keyAt(facr, {col::TIP, col::NRFAC});
   (void)facr.setOrder(0);
   std::string key;
   for ((void)facr.goTop(); !facr.eof(); (void)facr.skip(1)) {
@@ -228,8 +229,8 @@ Changes decideChanges(table::Table& facr, const MonthDocs& month,
                       const Grouping& grouping, Costing& out) {
   Changes ch;
   std::string key;  // a lot's key being looked up
-  const FieldsAt lineAt(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "PUCONT", "GRUPA",
-                               "PULIV", "PUVIN", "CANT"});
+  const FieldsAt lineAt(facr, {col::TIP, col::NRFAC, col::CODMAT, col::GEST, col::NRTRAN,
+                               col::PUCONT, col::GRUPA, col::PULIV, col::PUVIN, col::CANT});
   std::size_t read = 0;  // lines read since their records were let go
   for (const Doc& d : month.docs) {
     if (!out.error.empty()) break;
@@ -312,8 +313,8 @@ bool bumpAt(table::Table& t, int pos) {
 // The exit lines' prices in batches, each journalled ahead and flushed.
 bool writeLineChanges(Journal& journal, table::Table& facr, const std::vector<LineChange>& changes,
                       Costing& out) {
-  const int lPu = facr.fieldPos("PUCONT"), lLiv = facr.fieldPos("PULIV"),
-            lVin = facr.fieldPos("PUVIN"), lUpd = facr.fieldPos("NB_UPD");
+  const int lPu = facr.fieldPos(col::PUCONT), lLiv = facr.fieldPos(col::PULIV),
+            lVin = facr.fieldPos(col::PUVIN), lUpd = facr.fieldPos(col::NB_UPD);
   for (std::size_t at = 0; at < changes.size(); at += kBatch) {
     const std::size_t to = std::min(changes.size(), at + kBatch);
     std::vector<std::uint32_t> recnos;
@@ -337,9 +338,9 @@ bool writeLineChanges(Journal& journal, table::Table& facr, const std::vector<Li
 // The documents' costs in batches, each journalled ahead and flushed.
 bool writeDocChanges(Journal& journal, table::Table& fac, const std::vector<DocChange>& changes,
                      Costing& out) {
-  const int dInr = fac.fieldPos("VALINR"), dInc = fac.fieldPos("VALINC"),
-            dLiv = fac.fieldPos("VALLIV"), dVin = fac.fieldPos("VALVIN"),
-            dUpd = fac.fieldPos("NB_UPD");
+  const int dInr = fac.fieldPos(col::VALINR), dInc = fac.fieldPos(col::VALINC),
+            dLiv = fac.fieldPos(col::VALLIV), dVin = fac.fieldPos(col::VALVIN),
+            dUpd = fac.fieldPos(col::NB_UPD);
   for (std::size_t at = 0; at < changes.size(); at += kBatch) {
     const std::size_t to = std::min(changes.size(), at + kBatch);
     std::vector<std::uint32_t> recnos;

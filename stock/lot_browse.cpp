@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "entity/codes_help.h"
@@ -68,8 +69,8 @@ constexpr char kQuantity[] = "999999.999";
 Value receiptValue(Runtime& rt, table::Table& lot, const char* field) {
   table::Table* tran = area(rt, "tran");
   if (!tran || !tran->fieldPos(field)) return Value();
-  const std::string number = text(lot, "NRTRAN");
-  if (!tran->eof() && text(*tran, "NRTRAN") == number) return tran->get(tran->fieldPos(field));
+  const std::string number = text(lot, col::NRTRAN);
+  if (!tran->eof() && text(*tran, col::NRTRAN) == number) return tran->get(tran->fieldPos(field));
   const int order = tran->order();
   const std::uint32_t at = tran->eof() ? 0 : tran->recNo();
   (void)tran->setOrder(1);
@@ -107,19 +108,20 @@ entity::BrowseColumn fromReceipt(const std::string& heading, const char* field, 
 
 // The name of the lot's item (30 blanks for an unknown one).
 Value itemName(Runtime& rt, table::Table& lot) {
-  return padded(entity::lookupAlias(rt, "nomm", "COD", 1, "DENUM", text(lot, "CODMAT")).name, 30);
+  return padded(
+      entity::lookupAlias(rt, "nomm", col::COD, 1, col::DENUM, text(lot, col::CODMAT)).name, 30);
 }
 
 // The locality of the lot's supplier: a firm's or a person's.
 Value supplierLocality(Runtime& rt, table::Table& lot) {
-  const std::string kind = trimBlanks(receiptValue(rt, lot, "TIPFURN").str());
-  const Value code = receiptValue(rt, lot, "FURNIZOR");
+  const std::string kind = trimBlanks(receiptValue(rt, lot, col::TIPFURN).str());
+  const Value code = receiptValue(rt, lot, col::FURNIZOR);
   Value name;
   if (code.isText() && (kind == "F" || kind == "P")) {
     const char* alias = kind == "F" ? "firm" : "per";
-    const char* key = kind == "F" ? "COD" : "MARCA";
+    const char* key = kind == "F" ? col::COD : col::MARCA;
     if (area(rt, alias))
-      name = entity::lookupAlias(rt, alias, key, 1, "LOCALITATE", code.str()).name;
+      name = entity::lookupAlias(rt, alias, key, 1, col::LOCALITATE, code.str()).name;
   }
   return padded(name, 20);
 }
@@ -127,52 +129,53 @@ Value supplierLocality(Runtime& rt, table::Table& lot) {
 std::vector<entity::BrowseColumn> columns() {
   using entity::columnOf;
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kState] = computed(
-      "St", [](Runtime& rt, table::Table& t) { return padded(receiptValue(rt, t, "STARE"), 2); });
+  c[kState] = computed("St", [](Runtime& rt, table::Table& t) {
+    return padded(receiptValue(rt, t, col::STARE), 2);
+  });
   c[kState].filter = "V";
-  c[kJournal] = fromReceipt("Jurn.", "NRJUR", 5);
-  c[kGest] = columnOf("Gest", "GEST", 2);
-  c[kItem] = columnOf("  Cod articol  ", "CODMAT", 3);
-  c[kType] = fromReceipt("T.doc", "TIPDCM", 5);
-  c[kNumber] = columnOf("Nr.rec", "NRTRAN", 1);
+  c[kJournal] = fromReceipt("Jurn.", col::NRJUR, 5);
+  c[kGest] = columnOf("Gest", col::GEST, 2);
+  c[kItem] = columnOf("  Cod articol  ", col::CODMAT, 3);
+  c[kType] = fromReceipt("T.doc", col::TIPDCM, 5);
+  c[kNumber] = columnOf("Nr.rec", col::NRTRAN, 1);
   c[kDate] = computed("Data rec", [](Runtime& rt, table::Table& t) {
-    const Value v = receiptValue(rt, t, "DATAINT");
+    const Value v = receiptValue(rt, t, col::DATAINT);
     return v.isDate() ? v : Value::date(Date{});
   });
-  c[kBook] = columnOf("Pret cont.", "PCONT", 0, "", false, kPrice);
-  c[kIn] = columnOf("  Intrat  ", "STOCI", 0, "", false, kQuantity);
+  c[kBook] = columnOf("Pret cont.", col::PCONT, 0, "", false, kPrice);
+  c[kIn] = columnOf("  Intrat  ", col::STOCI, 0, "", false, kQuantity);
   c[kItemName] = computed("Denumire articol              ", &itemName);
-  c[kRemarks] = columnOf("Observatii      ", "OBS");
+  c[kRemarks] = columnOf("Observatii      ", col::OBS);
   c[kSupplier] = computed("Furnizor ", [](Runtime& rt, table::Table& t) {
-    const Value kind = receiptValue(rt, t, "TIPFURN");
-    const Value code = receiptValue(rt, t, "FURNIZOR");
+    const Value kind = receiptValue(rt, t, col::TIPFURN);
+    const Value code = receiptValue(rt, t, col::FURNIZOR);
     if (!kind.isText()) return Value::chr(std::string(9, ' '));
     return padded(Value::chr(kind.str() + "-" + code.str()), 9);
   });
   c[kLocality] = computed("Localitate          ", &supplierLocality);
-  c[kPurchase] = columnOf("Pret cump.", "PACH", 0, "", false, kPrice);
-  c[kGroup] = columnOf("Grupa ", "GRUPA");
-  c[kAccount] = columnOf("Cont stoc  ", "CONT");
-  c[kOrder] = fromReceipt("Nr.comanda  ", "NRCMD", 12);
-  c[kCentre] = columnOf("Centru     ", "CENTLOT");
+  c[kPurchase] = columnOf("Pret cump.", col::PACH, 0, "", false, kPrice);
+  c[kGroup] = columnOf("Grupa ", col::GRUPA);
+  c[kAccount] = columnOf("Cont stoc  ", col::CONT);
+  c[kOrder] = fromReceipt("Nr.comanda  ", col::NRCMD, 12);
+  c[kCentre] = columnOf("Centru     ", col::CENTLOT);
   c[kName] = computed("Denumire                      ", &itemName);
   c[kStock] = computed(
       "   Stoc   ",
       [](Runtime&, table::Table& t) {
-        return Value::num(roundDecimal(num(t, "STOCI") - num(t, "IESIRI"), 3), 10, 3);
+        return Value::num(roundDecimal(num(t, col::STOCI) - num(t, col::IESIRI), 3), 10, 3);
       },
       kQuantity);
-  c[kExpiry] = columnOf("Data exp", "DATAEXP");
-  c[kDelivery] = columnOf("Pret livr.", "PLIV", 0, "", false, kPrice);
-  c[kKind] = columnOf("Prv", "TIP");
+  c[kExpiry] = columnOf("Data exp", col::DATAEXP);
+  c[kDelivery] = columnOf("Pret livr.", col::PLIV, 0, "", false, kPrice);
+  c[kKind] = columnOf("Prv", col::TIP);
   c[kKind].helpRun = entity::codesOffered(
       {"I - din import", "C - din comert/de la producator/de la executant intern",
        "P - din productie proprie", "S - servicii, lucrari proprii"},
       1);
-  c[kMethod] = columnOf("MetS", "METSTOC");
+  c[kMethod] = columnOf("MetS", col::METSTOC);
   c[kMethod].helpRun =
       entity::codesOffered({"     - pret fix", "CMPL - cost mediu ponderat lunar"}, 4);
-  c[kGestType] = columnOf("Tip", "TIPGEST");
+  c[kGestType] = columnOf("Tip", col::TIPGEST);
   return c;
 }
 
@@ -293,8 +296,8 @@ entity::EntityRef makeEntity(LotMode mode) {
   d->alias = "lotm";
   d->title = "Loturi de intrare/stoc";
   d->prefix = "LOTM";
-  d->keyField = "NRTRAN";
-  d->nameField = "CODMAT";
+  d->keyField = col::NRTRAN;
+  d->nameField = col::CODMAT;
   d->formTitle = "LOT DE INTRARE/STOC";
   d->noun = "lot";
   d->opens = {"lotm", "nomm", "tran", "um", "grm",  "tjur",
@@ -310,7 +313,9 @@ entity::EntityRef makeEntity(LotMode mode) {
     if (mode == LotMode::Simple && rt.registry().find("H_GESTALLOWED")) {
       table::Table* t = area(rt, "lotm");
       t->setFilter(
-          [&rt, t] { return callByNameTrue(rt, "H_GESTALLOWED", {Value::chr(text(*t, "GEST"))}); },
+          [&rt, t] {
+            return callByNameTrue(rt, "H_GESTALLOWED", {Value::chr(text(*t, col::GEST))});
+          },
           "H_GESTALLOWED(GEST)");
       (void)t->goTop();
     }
@@ -375,7 +380,7 @@ entity::EntityRef makeEntity(LotMode mode) {
                       table::Table* t = area(rt, "lotm");
                       if (!t || t->eof()) return false;
                       ui::Toolkit& tk = *ui::uiOf(rt);
-                      (void)hlpLotme(rt, 3, 2, tk.maxRow() - 2, text(*t, "CODMAT"), "", false);
+                      (void)hlpLotme(rt, 3, 2, tk.maxRow() - 2, text(*t, col::CODMAT), "", false);
                       return true;
                     }}};
   return d;

@@ -4,6 +4,7 @@
 #include "stock/lot_buffer.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/run_vars.h"
 #include "platform/table/field.h"
@@ -45,23 +46,23 @@ LotReceipt lotReceipt(Runtime& rt) {
   // number, and no record to add lots to.
   const Value form = rt.getVar("TRAN_NRTRAN");
   if (!t || t->eof() || t->deleted() ||
-      (form.isText() && padRight(form.str(), 6) != padRight(text(*t, "NRTRAN"), 6))) {
+      (form.isText() && padRight(form.str(), 6) != padRight(text(*t, col::NRTRAN), 6))) {
     if (form.isText()) r.number = padRight(form.str(), 6);
     return r;
   }
   r.found = true;
   r.record = t->recNo();
-  r.number = text(*t, "NRTRAN");
-  r.journal = text(*t, "NRJUR");
-  r.type = text(*t, "TIPDCM");
-  r.warehouse = text(*t, "GEST");
-  r.state = text(*t, "STARE");
-  r.currency = text(*t, "MONEDA");
-  r.centre = text(*t, "CENTDOC");
-  r.date = date(*t, "DATAINT");
-  r.val = num(*t, "VAL");
-  r.valdol = num(*t, "VALDOL");
-  r.counter = num(*t, "NB_UPD");
+  r.number = text(*t, col::NRTRAN);
+  r.journal = text(*t, col::NRJUR);
+  r.type = text(*t, col::TIPDCM);
+  r.warehouse = text(*t, col::GEST);
+  r.state = text(*t, col::STARE);
+  r.currency = text(*t, col::MONEDA);
+  r.centre = text(*t, col::CENTDOC);
+  r.date = date(*t, col::DATAINT);
+  r.val = num(*t, col::VAL);
+  r.valdol = num(*t, col::VALDOL);
+  r.counter = num(*t, col::NB_UPD);
   const Value fl = rt.getVar("TRAN_FL");
   if (fl.isText()) {
     r.flags = fl.str();
@@ -74,7 +75,7 @@ LotReceipt lotReceipt(Runtime& rt) {
 }
 
 std::string lotVar(const std::string& field) {
-  return field == "MONEDA" ? "LOTM_MONACH" : "LOTM_" + field;
+  return field == col::MONEDA ? "LOTM_MONACH" : "LOTM_" + field;
 }
 
 void declareLotBuffer(Runtime& rt) {
@@ -98,17 +99,17 @@ bool lotItem(Runtime& rt, const LotReceipt& r, bool proposeRates, std::string* n
             !items->deleted();
   }
   if (found) {
-    rt.setVar("LOTM_UM", Value::chr(text(*items, "UM")));
+    rt.setVar("LOTM_UM", Value::chr(text(*items, col::UM)));
     rt.setVar("LOTM_TVA",
               percent(itemVatRate(rt, *items, trimBlanks(varText(rt, "LOTM_TIPGEST")), r.date)));
-    rt.setVar("LOTM_ACC", percent(num(*items, "ACZ")));
-    rt.setVar("LOTM_PNOM", money(num(*items, "PVIN")));
-    rt.setVar("LOTM_PNOMA", money(num(*items, "PVINA")));
+    rt.setVar("LOTM_ACC", percent(num(*items, col::ACZ)));
+    rt.setVar("LOTM_PNOM", money(num(*items, col::PVIN)));
+    rt.setVar("LOTM_PNOMA", money(num(*items, col::PVINA)));
     if (proposeRates) {
-      rt.setVar("LOTM_VAMA", percent(num(*items, "VAMA")));
-      rt.setVar("LOTM_ACCR", percent(num(*items, "ACZ")));
+      rt.setVar("LOTM_VAMA", percent(num(*items, col::VAMA)));
+      rt.setVar("LOTM_ACCR", percent(num(*items, col::ACZ)));
     }
-    if (name) *name = text(*items, "DENUM");
+    if (name) *name = text(*items, col::DENUM);
   } else {
     rt.setVar("LOTM_UM", Value::chr("   "));
     for (const char* n : {"LOTM_TVA", "LOTM_ACC"}) rt.setVar(n, percent(0));
@@ -164,7 +165,7 @@ void lotRead(Runtime& rt, const LotReceipt& r) {
   // The rate of the receipt; in lei the lot's own purchase prices give it.
   const double rate = r.valdol != 0
                           ? impliedRate(r.val, r.valdol)
-                          : roundDecimal(h_Div(num(*lots, "PACH"), num(*lots, "PACHDOL")), 6);
+                          : roundDecimal(h_Div(num(*lots, col::PACH), num(*lots, col::PACHDOL)), 6);
   rt.setVar("LOTM_FCVLEI", Value::num(rate, 16, 6));
   (void)lotItem(rt, r, false);
   LotPrices p = lotPrices(rt, r.flags);

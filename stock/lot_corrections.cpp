@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
@@ -41,14 +42,14 @@ bool seekItem(table::Table* items, const std::string& code) {
 // The item's VAT rate on the working day: its type's rate when the rates
 // are part of the program, else the catalogue's.
 double vatRate(Runtime& rt, table::Table& items) {
-  const std::string type = text(items, "TVAPOZ");
+  const std::string type = text(items, col::TVAPOZ);
   if (!trimBlanks(type).empty()) {
     const Value day = rt.getVar("DATACURENTA");
     std::optional<Value> r =
         callByName(rt, "GET_TVAC", {day.isDate() ? day : Value::date(Date{}), Value::chr(type)});
     if (r && r->isNum()) return r->num();
   }
-  return num(items, "TVA");
+  return num(items, col::TVA);
 }
 
 // Every lot the browse shows, from the top under the table's filter, under
@@ -84,7 +85,7 @@ bool overShownLots(Runtime& rt, const char* logText,
 }
 
 std::string lotKey(table::Table& lot) {
-  return text(lot, "NRTRAN") + "/" + text(lot, "CODMAT") + "/" + text(lot, "GEST");
+  return text(lot, col::NRTRAN) + "/" + text(lot, col::CODMAT) + "/" + text(lot, col::GEST);
 }
 
 std::string priceLine(const std::string& key, const char* what, double was, double now) {
@@ -130,15 +131,15 @@ PriceRun recalcPrices(Runtime& rt, PriceMethod method) {
     return run;
   }
   run.done = overShownLots(rt, "Recalculare selectiva preturi", [&](table::Table& lot) {
-    if (trimBlanks(text(lot, "TIPGEST")) == "MA") return;
-    const std::string code = text(lot, "CODMAT");
+    if (trimBlanks(text(lot, col::TIPGEST)) == "MA") return;
+    const std::string code = text(lot, col::CODMAT);
     if (!seekItem(items, code)) {
       run.lines.push_back("*** " + trimBlanks(code) + " -nedefinit in Nomenclator articole !");
       return;
     }
     const std::string key = lotKey(lot);
-    double pliv = num(lot, "PLIV"), pvin = num(lot, "PVIN");
-    const double catDelivery = num(*items, "PVIN"), catSale = num(*items, "PVINA");
+    double pliv = num(lot, col::PLIV), pvin = num(lot, col::PVIN);
+    const double catDelivery = num(*items, col::PVIN), catSale = num(*items, col::PVINA);
     const double rate = vatRate(rt, *items);
     bool changed = false;
     if (method == PriceMethod::Catalogue && catDelivery != 0) {
@@ -164,12 +165,12 @@ PriceRun recalcPrices(Runtime& rt, PriceMethod method) {
       changed = true;
     }
     if (changed) {
-      (void)put(lot, "PLIV", Value::num(pliv));
-      (void)put(lot, "PVIN", Value::num(pvin));
-      (void)put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD"))));
+      (void)put(lot, col::PLIV, Value::num(pliv));
+      (void)put(lot, col::PVIN, Value::num(pvin));
+      (void)put(lot, col::NB_UPD, Value::num(nextCounter(num(lot, col::NB_UPD))));
       (void)lot.flush();
     }
-    const double pini = num(lot, "PINI");
+    const double pini = num(lot, col::PINI);
     if (std::fabs(pini) > std::fabs(pliv))
       run.lines.push_back("*   " + key + " Adaos c.negativ: PuIni: " + formatNumber(pini, 12, 2) +
                           " PuLiv: " + formatNumber(pliv, 12, 2));
@@ -190,10 +191,10 @@ bool regroupLots(Runtime& rt) {
   std::vector<std::string> said;
   const bool done =
       overShownLots(rt, "Modificare selectiva grupe si conturi de stoc", [&](table::Table& lot) {
-        const std::string code = text(lot, "CODMAT"), gest = text(lot, "GEST");
+        const std::string code = text(lot, col::CODMAT), gest = text(lot, col::GEST);
         std::string group = "???   ";
         if (seekItem(items, code))
-          group = text(*items, "GRUPA");
+          group = text(*items, col::GRUPA);
         else
           said.push_back("Articolul:" + code + " inexistent !");
         std::vector<Value> a = {Value::chr(gest), Value::chr(group)};
@@ -206,13 +207,14 @@ bool regroupLots(Runtime& rt) {
         } else {
           said.push_back("Gestiunea:" + gest + " grupa:" + group + " fara cont de stoc !");
         }
-        if (text(lot, "GRUPA") == padRight(group, 6) && text(lot, "TIPGEST") == padRight(type, 2) &&
-            text(lot, "CONT") == padRight(account, 11))
+        if (text(lot, col::GRUPA) == padRight(group, 6) &&
+            text(lot, col::TIPGEST) == padRight(type, 2) &&
+            text(lot, col::CONT) == padRight(account, 11))
           return;
-        (void)put(lot, "GRUPA", Value::chr(group));
-        (void)put(lot, "TIPGEST", Value::chr(type));
-        (void)put(lot, "CONT", Value::chr(account));
-        (void)put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD"))));
+        (void)put(lot, col::GRUPA, Value::chr(group));
+        (void)put(lot, col::TIPGEST, Value::chr(type));
+        (void)put(lot, col::CONT, Value::chr(account));
+        (void)put(lot, col::NB_UPD, Value::num(nextCounter(num(lot, col::NB_UPD))));
         (void)lot.flush();
       });
   closeTables(rt, opened);

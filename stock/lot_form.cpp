@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_vars.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -187,7 +188,7 @@ bool lotExists(Runtime& rt) {
   bool found = false;
   for ((void)lots->seek(Value::chr(key), table::SeekMode::Soft); !lots->eof() && !found;
        (void)lots->skip(1)) {
-    if (text(*lots, "NRTRAN") + text(*lots, "CODMAT") + text(*lots, "GEST") != key) break;
+    if (text(*lots, col::NRTRAN) + text(*lots, col::CODMAT) + text(*lots, col::GEST) != key) break;
     found = !lots->deleted();
   }
   (void)lots->setOrder(order);
@@ -223,7 +224,7 @@ std::string itemCheck(FormCtx& c, bool changed) {
     (void)items->setOrder(1);
     if (items->seek(Value::chr(varText(rt, "LOTM_CODMAT")), table::SeekMode::Exact).ok() &&
         items->found())
-      rt.setVar("LOTM_GRUPA", Value::chr(padRight(text(*items, "GRUPA"), 6)));
+      rt.setVar("LOTM_GRUPA", Value::chr(padRight(text(*items, col::GRUPA), 6)));
   }
   if (lotExists(rt)) return msg::kLotExists;
   if (std::string why = stockAccounts(c); !why.empty()) return why;

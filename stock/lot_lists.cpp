@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "core/rounding.h"
 #include "entity/entity_lists.h"
@@ -40,7 +41,7 @@ ValueFn dateOf(table::Table& t, const char* field) {
 }
 
 double stockOf(table::Table& t) {
-  return roundDecimal(num(t, "STOCI") - num(t, "IESIRI"), 3);
+  return roundDecimal(num(t, col::STOCI) - num(t, col::IESIRI), 3);
 }
 // ROUND(price x quantity, 2) (guarantee 2).
 double valueOf(double price, double quantity) {
@@ -52,18 +53,18 @@ struct Item {
   std::string name, unit;
 };
 Item itemOf(Runtime& rt, table::Table& t) {
-  entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "DENUM", text(t, "CODMAT"));
+  entity::Found f = entity::lookupAlias(rt, "nomm", col::COD, 1, col::DENUM, text(t, col::CODMAT));
   if (!f.found) return {"???", ""};
   Item i{trimBlanks(f.name.str()), ""};
-  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, "UM"));
+  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, col::UM));
   return i;
 }
 
 // "BAX = 12.000 BUC" of a lot kept in packages; "" without.
 std::string packaging(table::Table& t, const Item& item) {
-  const std::string unit = trimBlanks(text(t, "UMAMB"));
+  const std::string unit = trimBlanks(text(t, col::UMAMB));
   if (unit.empty()) return "";
-  return unit + " = " + trimBlanks(numberText(num(t, "FCTCV"), "999999.999")) + " " + item.unit;
+  return unit + " = " + trimBlanks(numberText(num(t, col::FCTCV), "999999.999")) + " " + item.unit;
 }
 
 // The item's description: code, name, packaging.
@@ -72,7 +73,7 @@ Column itemDescription(Runtime& rt, table::Table& t, int width) {
       {"Specificare articol"},
       [&rt, &t, width] {
         const Item i = itemOf(rt, t);
-        std::string s = trimBlanks(text(t, "CODMAT")) + " " + i.name;
+        std::string s = trimBlanks(text(t, col::CODMAT)) + " " + i.name;
         const std::string p = packaging(t, i);
         if (!p.empty()) s += " " + p;
         return Value::chr(padRight(s.substr(0, static_cast<std::size_t>(width)),
@@ -96,7 +97,7 @@ Column packagingColumn(Runtime& rt, table::Table& t) {
 
 // TVA % = ROUND(H_DIV((PVIN - PLIV) x 100, PLIV), 0) (guarantee 1).
 double vatPercent(table::Table& t) {
-  return roundDecimal(h_Div((num(t, "PVIN") - num(t, "PLIV")) * 100, num(t, "PLIV")), 0);
+  return roundDecimal(h_Div((num(t, col::PVIN) - num(t, col::PLIV)) * 100, num(t, col::PLIV)), 0);
 }
 
 // ---- Loturi de intrare / de stoc --------------------------------------------
@@ -150,27 +151,27 @@ output::JobSpec lotsJob(Runtime& rt, table::Table& t, bool stock, int order) {
   spec.name = stock ? "Loturi de stoc" : "Loturi de intrare";
   spec.header = {spec.name};
   spec.leftOdd = spec.leftEven = 1;
-  auto pinr = [&t](double q) { return Value::num(valueOf(num(t, "PINR"), q), 14, 2); };
+  auto pinr = [&t](double q) { return Value::num(valueOf(num(t, col::PINR), q), 14, 2); };
   std::vector<Column> c(kLotCols);
-  c[kLotGest] = col({"Gest"}, textOf(t, "GEST"));
-  c[kLotNr] = col({"Nr.rec"}, textOf(t, "NRTRAN"));
+  c[kLotGest] = col({"Gest"}, textOf(t, col::GEST));
+  c[kLotNr] = col({"Nr.rec"}, textOf(t, col::NRTRAN));
   c[kLotItem] = itemDescription(rt, t, 40);
-  c[kLotPach] = col({"PU-", "cumparare"}, numberOf(t, "PACH"), kListPrice);
-  c[kLotPinr] = col({"PU-", "inregist."}, numberOf(t, "PINR"), kListPrice);
-  c[kLotPvin] = col({"PU-", "vinzare"}, numberOf(t, "PVIN"), kListPrice);
-  c[kLotIn] = col({"Cant.-", "intrari"}, numberOf(t, "STOCI"), kListQuantity);
-  c[kLotOut] = col({"Cant.-", "iesiri"}, numberOf(t, "IESIRI"), kListQuantity);
+  c[kLotPach] = col({"PU-", "cumparare"}, numberOf(t, col::PACH), kListPrice);
+  c[kLotPinr] = col({"PU-", "inregist."}, numberOf(t, col::PINR), kListPrice);
+  c[kLotPvin] = col({"PU-", "vinzare"}, numberOf(t, col::PVIN), kListPrice);
+  c[kLotIn] = col({"Cant.-", "intrari"}, numberOf(t, col::STOCI), kListQuantity);
+  c[kLotOut] = col({"Cant.-", "iesiri"}, numberOf(t, col::IESIRI), kListQuantity);
   c[kLotStock] = col(
       {"Cant.-", "stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kListQuantity);
   c[kLotValIn] = col(
-      {"Val. -", "intrari"}, [&t, pinr] { return pinr(num(t, "STOCI")); }, kValue);
+      {"Val. -", "intrari"}, [&t, pinr] { return pinr(num(t, col::STOCI)); }, kValue);
   c[kLotValOut] = col(
-      {"inr. -", "iesiri"}, [&t, pinr] { return pinr(num(t, "IESIRI")); }, kValue);
+      {"inr. -", "iesiri"}, [&t, pinr] { return pinr(num(t, col::IESIRI)); }, kValue);
   c[kLotValStock] = col(
       {"     -", "stoc"}, [&t, pinr] { return pinr(stockOf(t)); }, kValue);
-  c[kLotProfit] = col({"Cistig", "realizat"}, numberOf(t, "CIST"), kListPrice);
-  c[kLotExpiry] = col({"Data de", "expirare"}, dateOf(t, "DATAEXP"), "", 10);
-  c[kLotRemarks] = col({"Observatii"}, textOf(t, "OBS"), "", 20);
+  c[kLotProfit] = col({"Cistig", "realizat"}, numberOf(t, col::CIST), kListPrice);
+  c[kLotExpiry] = col({"Data de", "expirare"}, dateOf(t, col::DATAEXP), "", 10);
+  c[kLotRemarks] = col({"Observatii"}, textOf(t, col::OBS), "", 20);
   spec.columns = std::move(c);
   auto field = [&t](const char* f) { return [&t, f] { return Value::chr(text(t, f)); }; };
   auto two = [&t](const char* a, const char* b) {
@@ -179,17 +180,18 @@ output::JobSpec lotsJob(Runtime& rt, table::Table& t, bool stock, int order) {
   spec.groups.push_back(lotGroup({}, {}, "TOTAL:", false));
   if (order == 1 || order == 4) {
     spec.groups.push_back(lotGroup(
-        field("NRTRAN"), [](const Value& k) { return "RECEPTIE - " + k.str(); },
+        field(col::NRTRAN), [](const Value& k) { return "RECEPTIE - " + k.str(); },
         "TOTAL RECEPTIE: ", false));
   } else if (order == 2) {
     spec.groups.push_back(lotGroup(
-        field("GEST"), [](const Value& k) { return "GESTIUNEA: " + k.str(); },
+        field(col::GEST), [](const Value& k) { return "GESTIUNEA: " + k.str(); },
         "TOTAL GESTIUNE:", false));
-    spec.groups.push_back(lotGroup(two("GEST", "CODMAT"), {}, "TOTAL ARTICOL:", true));
+    spec.groups.push_back(lotGroup(two(col::GEST, col::CODMAT), {}, "TOTAL ARTICOL:", true));
   } else if (order == 3) {
-    spec.groups.push_back(lotGroup(field("CODMAT"), {}, "TOTAL ARTICOL:", true));
+    spec.groups.push_back(lotGroup(field(col::CODMAT), {}, "TOTAL ARTICOL:", true));
     spec.groups.push_back(lotGroup(
-        two("CODMAT", "GEST"), [&t](const Value&) { return "Gestiunea: " + text(t, "GEST"); },
+        two(col::CODMAT, col::GEST),
+        [&t](const Value&) { return "Gestiunea: " + text(t, col::GEST); },
         "Total gestiune:", true));
   }
   spec.skip = [&t](output::PrintJob&) { (void)t.skip(1); };
@@ -201,7 +203,7 @@ output::JobSpec lotsJob(Runtime& rt, table::Table& t, bool stock, int order) {
 
 // Gest, item code, name, packaging: the first columns of the short lists.
 std::vector<Column> lotHead(Runtime& rt, table::Table& t) {
-  return {col({"Gest"}, textOf(t, "GEST")), col({"  Cod articol  "}, textOf(t, "CODMAT")),
+  return {col({"Gest"}, textOf(t, col::GEST)), col({"  Cod articol  "}, textOf(t, col::CODMAT)),
           nameColumn(rt, t), packagingColumn(rt, t)};
 }
 
@@ -224,10 +226,10 @@ output::JobSpec shortList(Runtime& rt, table::Table& t, const char* code, const 
 
 // PU livrare, TVA %, PU vinzare.
 void salePrices(std::vector<Column>& columns, table::Table& t) {
-  columns.push_back(col({"PU livrare", "(lei)"}, numberOf(t, "PLIV"), kListPrice));
+  columns.push_back(col({"PU livrare", "(lei)"}, numberOf(t, col::PLIV), kListPrice));
   columns.push_back(col(
       {"TVA", "%"}, [&t] { return Value::num(vatPercent(t), 4, 0); }, kListPercent));
-  columns.push_back(col({"PU vinzare", "(lei)"}, numberOf(t, "PVIN"), kListPrice));
+  columns.push_back(col({"PU vinzare", "(lei)"}, numberOf(t, col::PVIN), kListPrice));
 }
 
 output::JobSpec catalogueJob(Runtime& rt, table::Table& t) {
@@ -241,13 +243,15 @@ output::JobSpec stockJob(Runtime& rt, table::Table& t) {
   output::JobSpec spec = shortList(rt, t, "STOC", "Stocuri");
   spec.columns.push_back(col(
       {"Stoc"}, [&t] { return Value::num(stockOf(t), 14, 3); }, kListQuantity));
-  spec.columns.push_back(col({"Data", "expirare"}, dateOf(t, "DATAEXP"), "", 10));
-  spec.columns.push_back(col({"PU ridicata", "(lei)"}, numberOf(t, "PINI"), kListPrice));
+  spec.columns.push_back(col({"Data", "expirare"}, dateOf(t, col::DATAEXP), "", 10));
+  spec.columns.push_back(col({"PU ridicata", "(lei)"}, numberOf(t, col::PINI), kListPrice));
   spec.columns.push_back(col(
       {"AdC", "%"},
       [&t] {
         return Value::num(
-            roundDecimal(h_Div((num(t, "PLIV") - num(t, "PINI")) * 100, num(t, "PINI")), 0), 5, 0);
+            roundDecimal(h_Div((num(t, col::PLIV) - num(t, col::PINI)) * 100, num(t, col::PINI)),
+                         0),
+            5, 0);
       },
       kListPercent));
   salePrices(spec.columns, t);
@@ -280,7 +284,7 @@ output::JobSpec valuesJob(Runtime& rt, table::Table& t, bool full) {
     spec.columns.push_back(col(
         {"Val.", k.caption},
         [&t, f = k.field] { return Value::num(valueOf(num(t, f), stockOf(t)), 14, 2); }, kValue));
-  spec.columns.push_back(col({"Data", "expirare"}, dateOf(t, "DATAEXP"), "", 10));
+  spec.columns.push_back(col({"Data", "expirare"}, dateOf(t, col::DATAEXP), "", 10));
   // The totals: the sums of the values printed (guarantee 2).
   auto sums = std::make_shared<std::vector<double>>(kinds.size(), 0.0);
   spec.before = [sums](output::PrintJob&) { std::fill(sums->begin(), sums->end(), 0.0); };
@@ -332,13 +336,13 @@ std::vector<std::uint32_t> monthEntries(Runtime& rt, table::Table& t) {
   (void)tran->setOrder(1);
   for ((void)t.goTop(); !t.eof(); (void)t.skip(1)) {
     if (t.deleted()) continue;
-    if (!tran->seek(Value::chr(text(t, "NRTRAN")), table::SeekMode::Exact).ok() || !tran->found() ||
-        trimBlanks(text(*tran, "STARE")) != "V")
+    if (!tran->seek(Value::chr(text(t, col::NRTRAN)), table::SeekMode::Exact).ok() ||
+        !tran->found() || trimBlanks(text(*tran, col::STARE)) != "V")
       continue;
-    const Date d = date(*tran, "DATAINT");
+    const Date d = date(*tran, col::DATAINT);
     if (d.empty() || d.year() != m.year() || d.month() != m.month()) continue;
     rows.push_back(
-        {text(t, "GRUPA") + text(t, "CODMAT") + str0(num(t, "PCONT"), 14, 2), t.recNo()});
+        {text(t, col::GRUPA) + text(t, col::CODMAT) + str0(num(t, col::PCONT), 14, 2), t.recNo()});
   }
   (void)tran->setOrder(order);
   if (at) (void)tran->goTo(at);
@@ -355,21 +359,21 @@ output::JobSpec intartJob(Runtime& rt, table::Table& t, std::vector<std::uint32_
   spec.code = "INTART";
   spec.name = "Intrari pe articole-luna: " + x_LunaAn(month.isDate() ? month.date() : Date{});
   spec.header = {spec.name};
-  auto quantity = [&t] { return num(t, "STOCI"); };
-  auto registered = [&t, quantity] { return valueOf(num(t, "PINR"), quantity()); };
-  auto booked = [&t, quantity] { return valueOf(num(t, "PCONT"), quantity()); };
+  auto quantity = [&t] { return num(t, col::STOCI); };
+  auto registered = [&t, quantity] { return valueOf(num(t, col::PINR), quantity()); };
+  auto booked = [&t, quantity] { return valueOf(num(t, col::PCONT), quantity()); };
   spec.columns = {
-      col({"  Cod articol  "}, textOf(t, "CODMAT")),
+      col({"  Cod articol  "}, textOf(t, col::CODMAT)),
       nameColumn(rt, t),
       col(
-          {"UM"}, [&rt, &t] { return Value::chr(padRight(itemOf(rt, t).unit, 3)); }, "", 3),
+          {col::UM}, [&rt, &t] { return Value::chr(padRight(itemOf(rt, t).unit, 3)); }, "", 3),
       col(
           {"Cantitate"}, [quantity] { return Value::num(quantity(), 14, 3); }, kListQuantity),
-      col({"Pret", "inregistrare"}, numberOf(t, "PINR"), kListPrice),
+      col({"Pret", "inregistrare"}, numberOf(t, col::PINR), kListPrice),
       col(
           {"Valoare", "inregistrare"}, [registered] { return Value::num(registered(), 14, 2); },
           kValue),
-      col({"Pret", "contabil"}, numberOf(t, "PCONT"), kListPrice),
+      col({"Pret", "contabil"}, numberOf(t, col::PCONT), kListPrice),
       col(
           {"Valoare", "contabila"}, [booked] { return Value::num(booked(), 14, 2); }, kValue),
       col(
@@ -401,11 +405,11 @@ output::JobSpec intartJob(Runtime& rt, table::Table& t, std::vector<std::uint32_
       {}, false, sums));
   spec.groups.push_back(output::newGroup(
       {}, {[&rt](const Value& g) {
-        entity::Found f = entity::lookupAlias(rt, "grm", "COD", 1, "DENUM", g.str());
+        entity::Found f = entity::lookupAlias(rt, "grm", col::COD, 1, col::DENUM, g.str());
         return std::optional<std::string>(" Total grupa:" + g.str() + " - " +
                                           trimBlanks(f.name.isText() ? f.name.str() : ""));
       }},
-      [&t] { return Value::chr(text(t, "GRUPA")); }, false, sums));
+      [&t] { return Value::chr(text(t, col::GRUPA)); }, false, sums));
   evenCaptions(spec.columns);
   return spec;
 }

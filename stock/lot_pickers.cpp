@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/station.h"
 #include "platform/term/keys.h"
@@ -48,12 +49,12 @@ std::vector<std::string> equivalents(table::Table& items, const std::string& ite
   std::vector<std::string> codes;
   (void)items.setOrder(1);
   if (!items.seek(Value::chr(item), table::SeekMode::Exact).ok() || !items.found()) return {item};
-  const std::string group = text(items, "COD_ECH");
-  if (trimBlanks(group).empty()) return {text(items, "COD")};
+  const std::string group = text(items, col::COD_ECH);
+  if (trimBlanks(group).empty()) return {text(items, col::COD)};
   (void)items.setOrder(5);
   for ((void)items.seek(Value::chr(group), table::SeekMode::Soft);
-       !items.eof() && text(items, "COD_ECH") == group; (void)items.skip(1))
-    if (!items.deleted()) codes.push_back(text(items, "COD"));
+       !items.eof() && text(items, col::COD_ECH) == group; (void)items.skip(1))
+    if (!items.deleted()) codes.push_back(text(items, col::COD));
   return codes;
 }
 
@@ -61,7 +62,7 @@ bool validated(table::Table* receipts, const std::string& nrtran) {
   if (!receipts) return false;
   (void)receipts->setOrder(1);
   return receipts->seek(Value::chr(nrtran), table::SeekMode::Exact).ok() && receipts->found() &&
-         !receipts->deleted() && text(*receipts, "STARE").find('V') != std::string::npos;
+         !receipts->deleted() && text(*receipts, col::STARE).find('V') != std::string::npos;
 }
 
 // The mark column's filter: the mark itself ("*" the available lots, " "
@@ -109,16 +110,16 @@ bool buildCech(Runtime& rt, const std::string& item, Cech* files) {
   for (const std::string& code : equivalents(*items, item)) {
     (void)items->setOrder(1);
     const bool known = items->seek(Value::chr(code), table::SeekMode::Exact).ok() && items->found();
-    const std::string name = known ? text(*items, "DENUM") : "",
-                      unit = known ? text(*items, "UM") : "";
+    const std::string name = known ? text(*items, col::DENUM) : "",
+                      unit = known ? text(*items, col::UM) : "";
     (void)lots->setOrder(3);
     for ((void)lots->seek(Value::chr(code), table::SeekMode::Soft);
-         !lots->eof() && text(*lots, "CODMAT") == padRight(code, 15); (void)lots->skip(1)) {
+         !lots->eof() && text(*lots, col::CODMAT) == padRight(code, 15); (void)lots->skip(1)) {
       if (lots->deleted()) continue;
-      const double stock = roundDecimal(num(*lots, "STOCI") - num(*lots, "IESIRI"), 3);
-      if (stock == 0 || !validated(receipts, text(*lots, "NRTRAN"))) continue;
-      rows.push_back({code, name, unit, text(*lots, "GEST"), text(*lots, "NRTRAN"), stock,
-                      num(*lots, "PLIV"), num(*lots, "PVIN")});
+      const double stock = roundDecimal(num(*lots, col::STOCI) - num(*lots, col::IESIRI), 3);
+      if (stock == 0 || !validated(receipts, text(*lots, col::NRTRAN))) continue;
+      rows.push_back({code, name, unit, text(*lots, col::GEST), text(*lots, col::NRTRAN), stock,
+                      num(*lots, col::PLIV), num(*lots, col::PVIN)});
     }
   }
   (void)items->setOrder(itemOrder);
@@ -131,13 +132,13 @@ bool buildCech(Runtime& rt, const std::string& item, Cech* files) {
   table::Table* cech = ok ? areas.table() : nullptr;
   for (const Row& r : rows) {
     if (!ok) break;
-    ok = cech->append().ok() && put(*cech, "CODMAT", Value::chr(r.code)) &&
-         put(*cech, "DENUM", Value::chr(r.name)) && put(*cech, "UM", Value::chr(r.unit)) &&
-         put(*cech, "GEST", Value::chr(r.gest)) && put(*cech, "NRTRAN", Value::chr(r.nrtran)) &&
-         put(*cech, "STOC", Value::num(r.stock)) && put(*cech, "PLIV", Value::num(r.pliv)) &&
-         put(*cech, "PVIN", Value::num(r.pvin));
+    ok = cech->append().ok() && put(*cech, col::CODMAT, Value::chr(r.code)) &&
+         put(*cech, col::DENUM, Value::chr(r.name)) && put(*cech, col::UM, Value::chr(r.unit)) &&
+         put(*cech, col::GEST, Value::chr(r.gest)) &&
+         put(*cech, col::NRTRAN, Value::chr(r.nrtran)) && put(*cech, "STOC", Value::num(r.stock)) &&
+         put(*cech, col::PLIV, Value::num(r.pliv)) && put(*cech, col::PVIN, Value::num(r.pvin));
   }
-  const std::string tail = orderedKey("STOC", 12, 3) + "+" + orderedKey("PLIV", 12, 2);
+  const std::string tail = orderedKey("STOC", 12, 3) + "+" + orderedKey(col::PLIV, 12, 2);
   ok = ok && cech->flush().ok() && cech->createIndex(files->ntx1, "GEST+CODMAT+" + tail).ok() &&
        cech->createIndex(files->ntx2, "CODMAT+" + tail).ok();
   areas.select(caller);
@@ -160,7 +161,8 @@ std::optional<EquivalentPick> hlpLotme(Runtime& rt, int top, int left, int botto
   if (!tk || !openTables(rt, {"nomm", "lotm", "tran"}, &opened)) return std::nullopt;
   std::string code = item;
   if (code.empty())
-    if (table::Table* lots = area(rt, "lotm"); lots && !lots->eof()) code = text(*lots, "CODMAT");
+    if (table::Table* lots = area(rt, "lotm"); lots && !lots->eof())
+      code = text(*lots, col::CODMAT);
   Cech files;
   std::optional<EquivalentPick> pick;
   auto& areas = coreState(rt).areas;
@@ -173,17 +175,20 @@ std::optional<EquivalentPick> hlpLotme(Runtime& rt, int top, int left, int botto
     const std::string start = byWarehouse ? padRight(gest, 4) + padRight(code, 15) : code;
     if (!cech.seek(Value::chr(start), table::SeekMode::Soft).ok() || cech.eof()) (void)cech.goTop();
     std::vector<ui::FColumn> cols = {
-        ui::fieldColumn(cech, "Gest", "GEST"), ui::fieldColumn(cech, "  Cod articol  ", "CODMAT"),
-        ui::fieldColumn(cech, "Denumire", "DENUM"),
+        ui::fieldColumn(cech, "Gest", col::GEST),
+        ui::fieldColumn(cech, "  Cod articol  ", col::CODMAT),
+        ui::fieldColumn(cech, "Denumire", col::DENUM),
         ui::newFColumn(
             "     Stoc   ", [&cech] { return cech.get(cech.fieldPos("STOC")); }, "99999999.999"),
         ui::newFColumn(
-            "Pret livrare", [&cech] { return cech.get(cech.fieldPos("PLIV")); }, "999999999.99")};
+            "Pret livrare", [&cech] { return cech.get(cech.fieldPos(col::PLIV)); },
+            "999999999.99")};
     areas.select(areas.areaOf("cech"));
     auto w = ui::newFileWindow(*tk, "", top, left, bottom, std::nullopt,
                                "Articole echivalente cu " + trimBlanks(code), Value(), cols, cech);
     if (const std::uint32_t rec = pickFrom(*tk, w); rec && cech.goTo(rec).ok()) {
-      pick = EquivalentPick{text(cech, "CODMAT"), text(cech, "GEST"), text(cech, "NRTRAN")};
+      pick =
+          EquivalentPick{text(cech, col::CODMAT), text(cech, col::GEST), text(cech, col::NRTRAN)};
       if (returnMode) ui::handBack(*tk, rtrimBlanks(pick->item), false);
     }
   }
@@ -220,32 +225,33 @@ std::optional<EquivalentPick> hlpLotmf(Runtime& rt, int top, int left, int botto
   const bool full = item.size() >= 15;
   std::vector<ui::FColumn> cols = {
       ui::newFColumn(
-          "  Cod articol  ", [field] { return field("CODMAT"); }, "", "", ui::hFcar, item, 3),
+          "  Cod articol  ", [field] { return field(col::CODMAT); }, "", "", ui::hFcar, item, 3),
       ui::newFColumn("St", state, "", "", ui::hFcar, "V"),
-      ui::newFColumn("Gest", [field] { return field("GEST"); }),
-      ui::newFColumn("Nr.rec", [field] { return field("NRTRAN"); }),
+      ui::newFColumn("Gest", [field] { return field(col::GEST); }),
+      ui::newFColumn("Nr.rec", [field] { return field(col::NRTRAN); }),
       ui::newFColumn(
           "D", [&rt] { return Value::chr(availabilityMark(rt)); }, "", "", markMatch, "*"),
       ui::newFColumn(
           "     Stoc   ",
           [&lots] {
-            return Value::num(roundDecimal(num(lots, "STOCI") - num(lots, "IESIRI"), 3), 12, 3);
+            return Value::num(roundDecimal(num(lots, col::STOCI) - num(lots, col::IESIRI), 3), 12,
+                              3);
           },
           "99999999.999"),
       ui::newFColumn(
           sale ? "Pret vanzare" : "Pret livrare",
-          [field, sale] { return field(sale ? "PVIN" : "PLIV"); }, "999999999.99")};
+          [field, sale] { return field(sale ? col::PVIN : col::PLIV); }, "999999999.99")};
   cols[4].f1 = [&rt](ui::Toolkit&, ui::FColumn&) { xHlotdisp(rt); };
   if (full) {
-    cols.push_back(ui::newFColumn("Data exp", [field] { return field("DATAEXP"); }));
-    cols.push_back(ui::newFColumn("Observatii", [field] { return field("OBS"); }));
+    cols.push_back(ui::newFColumn("Data exp", [field] { return field(col::DATAEXP); }));
+    cols.push_back(ui::newFColumn("Observatii", [field] { return field(col::OBS); }));
   }
   areas.select(areas.areaOf("lotm"));
   auto w = ui::newFileWindow(*tk, "", top, left, bottom, std::nullopt, std::nullopt, Value(), cols,
                              lots, 6);
   std::optional<EquivalentPick> pick;
   if (const std::uint32_t rec = pickFrom(*tk, w); rec && lots.goTo(rec).ok()) {
-    pick = EquivalentPick{text(lots, "CODMAT"), text(lots, "GEST"), text(lots, "NRTRAN")};
+    pick = EquivalentPick{text(lots, col::CODMAT), text(lots, col::GEST), text(lots, col::NRTRAN)};
     if (!full) {
       ui::handBack(*tk, rtrimBlanks(pick->gest), false);
       ui::handBack(*tk, rtrimBlanks(pick->item), true);
@@ -261,9 +267,9 @@ Value receiptState(table::Table& lots, table::Table* receipts) {
   if (!receipts) return Value::chr("   ");
   (void)receipts->setOrder(1);
   const bool found =
-      receipts->seek(Value::chr(text(lots, "NRTRAN")), table::SeekMode::Exact).ok() &&
+      receipts->seek(Value::chr(text(lots, col::NRTRAN)), table::SeekMode::Exact).ok() &&
       receipts->found();
-  return Value::chr(found ? text(*receipts, "STARE") : std::string("   "));
+  return Value::chr(found ? text(*receipts, col::STARE) : std::string("   "));
 }
 
 bool pickedFrom(ui::Toolkit& tk, const ui::WindowRef& w) {
@@ -282,7 +288,7 @@ void xHlotdisp(Runtime& rt) {
   if (!tk) return;
   auto w =
       ui::newOptions(*tk, "", std::nullopt, std::nullopt,
-                     std::string("LOTURI DISPONIBILE PENTRU VINZARE"), Value::chr("HELP"),
+                     std::string("LOTURI DISPONIBILE PENTRU VINZARE"), Value::chr(col::HELP),
                      {"Loturile disponibile pentru vinzare sint:", "   - loturile care au stoc > 0",
                       "   - loturile din rapoarte de productie/servicii",
                       "     in care stocul initial = 0", "Aceste loturi sint marcate cu: * "},

@@ -1,6 +1,7 @@
 // LOTM_PRET (see lot_price.h).
 #include "stock/lot_price.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "entity/record/run_tables.h"
@@ -23,7 +24,7 @@ Value lotPrice(Runtime& rt, const Value& key, const Value& filter, const std::st
                const Value& value) {
   if (!key.isText()) fatalExit(1, kLotPriceKey);
   FormulaRef keep = compiled(rt, filter, ".T.");
-  FormulaRef expr = compiled(rt, value, "PVIN");
+  FormulaRef expr = compiled(rt, value, col::PVIN);
   std::vector<std::string> opened;
   if (!rundata::openTables(rt, {"lotm", "tran"}, &opened)) return Value::num(0);
   auto& areas = coreState(rt).areas;
@@ -38,12 +39,12 @@ Value lotPrice(Runtime& rt, const Value& key, const Value& filter, const std::st
   (void)lots->setOrder(2);  // GEST+CODMAT
   (void)lots->seek(Value::chr(key.str()), table::SeekMode::Soft);
   for (; !lots->eof(); (void)lots->skip(1)) {
-    std::string lotKey = rundata::text(*lots, "GEST") + rundata::text(*lots, "CODMAT");
+    std::string lotKey = rundata::text(*lots, col::GEST) + rundata::text(*lots, col::CODMAT);
     if (lotKey.compare(0, key.str().size(), key.str()) != 0) break;
     if (lots->deleted()) continue;
     bool validated = false;
-    rundata::lookUp(rt, "tran", rundata::text(*lots, "NRTRAN"), [&](table::Table& t) {
-      validated = rundata::text(t, "STARE").find('V') != std::string::npos;
+    rundata::lookUp(rt, "tran", rundata::text(*lots, col::NRTRAN), [&](table::Table& t) {
+      validated = rundata::text(t, col::STARE).find('V') != std::string::npos;
     });
     if (!validated || !keep->run(rt).logical()) continue;
     Value v = expr->run(rt);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/oplog.h"
@@ -30,7 +31,8 @@ std::uint32_t findLot(table::Table& lots, const std::string& key) {
   (void)lots.setOrder(1);
   std::uint32_t found = 0;
   for ((void)lots.seek(Value::chr(key), table::SeekMode::Soft);
-       !lots.eof() && text(lots, "NRTRAN") + text(lots, "CODMAT") + text(lots, "GEST") == key;
+       !lots.eof() &&
+       text(lots, col::NRTRAN) + text(lots, col::CODMAT) + text(lots, col::GEST) == key;
        (void)lots.skip(1))
     if (!lots.deleted()) {
       found = lots.recNo();
@@ -65,13 +67,13 @@ std::optional<LotTransfer> LotTransfer::fromCurrent(Runtime& rt) {
   if (!lots || lots->eof() || lots->deleted()) return std::nullopt;
   LotTransfer t(rt);
   t.src_.recno = lots->recNo();
-  t.src_.nrtran = text(*lots, "NRTRAN");
-  t.src_.codmat = text(*lots, "CODMAT");
-  t.src_.gest = text(*lots, "GEST");
-  t.src_.group = text(*lots, "GRUPA");
-  t.src_.in = num(*lots, "STOCI");
-  t.src_.out = num(*lots, "IESIRI");
-  t.src_.counter = num(*lots, "NB_UPD");
+  t.src_.nrtran = text(*lots, col::NRTRAN);
+  t.src_.codmat = text(*lots, col::CODMAT);
+  t.src_.gest = text(*lots, col::GEST);
+  t.src_.group = text(*lots, col::GRUPA);
+  t.src_.in = num(*lots, col::STOCI);
+  t.src_.out = num(*lots, col::IESIRI);
+  t.src_.counter = num(*lots, col::NB_UPD);
   return t;
 }
 
@@ -100,8 +102,8 @@ std::string LotTransfer::chooseTarget(const std::string& warehouse) {
   if (targetRecno_) {
     const std::uint32_t at = lots.recNo();
     (void)lots.goTo(targetRecno_);
-    targetIn_ = num(lots, "STOCI");
-    targetCounter_ = num(lots, "NB_UPD");
+    targetIn_ = num(lots, col::STOCI);
+    targetCounter_ = num(lots, col::NB_UPD);
     (void)lots.goTo(at);
   }
   return "";
@@ -116,7 +118,7 @@ bool LotTransfer::exitsReferTo() const {
   bool any = false;
   for ((void)exits->seek(Value::chr(key), table::SeekMode::Soft);
        !any && !exits->eof() &&
-       text(*exits, "CODMAT") + text(*exits, "GEST") + text(*exits, "NRTRAN") == key;
+       text(*exits, col::CODMAT) + text(*exits, col::GEST) + text(*exits, col::NRTRAN) == key;
        (void)exits->skip(1))
     any = !exits->deleted();
   (void)exits->setOrder(order);
@@ -177,11 +179,11 @@ bool LotTransfer::save() {
   if (tranP->deleted()) return refuse(src_.nrtran + lotmsg::kNoReceiptSuffix);
   // Read again under the locks: the source as it was, the target as chosen.
   (void)lots.goTo(src_.recno);
-  if (lots.eof() || lots.deleted() || num(lots, "NB_UPD") != src_.counter ||
-      text(lots, "NRTRAN") + text(lots, "CODMAT") + text(lots, "GEST") !=
+  if (lots.eof() || lots.deleted() || num(lots, col::NB_UPD) != src_.counter ||
+      text(lots, col::NRTRAN) + text(lots, col::CODMAT) + text(lots, col::GEST) !=
           src_.nrtran + src_.codmat + src_.gest)
     return refuse(lotmsg::kTransferStale);
-  const double in = num(lots, "STOCI"), out = num(lots, "IESIRI");
+  const double in = num(lots, col::STOCI), out = num(lots, col::IESIRI);
   const bool whole = in != 0 && out == 0 && roundDecimal(in - qty_, 3) == 0;
   // The exit lines stay as they are while a whole lot goes.
   std::optional<HeldLock> exitsFile;
@@ -194,7 +196,7 @@ bool LotTransfer::save() {
   if (now != targetRecno_) return refuse(lotmsg::kTransferStale);
   if (now) {
     (void)lots.goTo(now);
-    const bool same = num(lots, "NB_UPD") == targetCounter_;
+    const bool same = num(lots, col::NB_UPD) == targetCounter_;
     (void)lots.goTo(src_.recno);
     if (!same) return refuse(lotmsg::kTransferStale);
   }
@@ -235,10 +237,11 @@ bool LotTransfer::save() {
     // 6. The receipt's warehouse: its lots now lie in several.
     table::Table& tran = *tranP;
     (void)tran.goTo(tranRecno);
-    if (!trimBlanks(text(tran, "GEST")).empty()) {
+    if (!trimBlanks(text(tran, col::GEST)).empty()) {
       journal.write(tran, "tran", tranRecno, 'E');
-      if (fails("receipt") || !put(tran, "GEST", Value::chr("")) ||
-          !put(tran, "NB_UPD", Value::num(nextCounter(num(tran, "NB_UPD")))) || !tran.flush().ok())
+      if (fails("receipt") || !put(tran, col::GEST, Value::chr("")) ||
+          !put(tran, col::NB_UPD, Value::num(nextCounter(num(tran, col::NB_UPD)))) ||
+          !tran.flush().ok())
         return false;
     }
     // 7. The source lot.
@@ -251,8 +254,9 @@ bool LotTransfer::save() {
       if (!lots.deleteRecord().ok() || !lots.flush().ok()) return false;
     } else {
       journal.write(lots, "lotm", src_.recno, 'E');
-      if (!put(lots, "STOCI", Value::num(in == 0 ? 0 : roundDecimal(in - qty_, 3))) ||
-          !put(lots, "NB_UPD", Value::num(nextCounter(num(lots, "NB_UPD")))) || !lots.flush().ok())
+      if (!put(lots, col::STOCI, Value::num(in == 0 ? 0 : roundDecimal(in - qty_, 3))) ||
+          !put(lots, col::NB_UPD, Value::num(nextCounter(num(lots, col::NB_UPD)))) ||
+          !lots.flush().ok())
         return false;
     }
     // 8. The target lot.
@@ -260,15 +264,17 @@ bool LotTransfer::save() {
     if (targetRecno_) {
       (void)lots.goTo(targetRecno_);
       journal.write(lots, "lotm", targetRecno_, 'E');
-      return put(lots, "STOCI", Value::num(roundDecimal(num(lots, "STOCI") + qty_, 3))) &&
-             put(lots, "NB_UPD", Value::num(nextCounter(num(lots, "NB_UPD")))) && lots.flush().ok();
+      return put(lots, col::STOCI, Value::num(roundDecimal(num(lots, col::STOCI) + qty_, 3))) &&
+             put(lots, col::NB_UPD, Value::num(nextCounter(num(lots, col::NB_UPD)))) &&
+             lots.flush().ok();
     }
     if (!journal.appendRecord(lots, "lotm").ok()) return false;
     bool ok = true;
     for (int i = 1; i <= lots.fieldCount() && ok; ++i) ok = lots.put(i, copy[i - 1]).ok();
-    return ok && put(lots, "GEST", Value::chr(target_)) && put(lots, "STOCI", Value::num(qty_)) &&
-           put(lots, "IESIRI", Value::num(0)) && put(lots, "CIST", Value::num(0)) &&
-           put(lots, "NB_UPD", Value::num(0)) && lots.flush().ok();
+    return ok && put(lots, col::GEST, Value::chr(target_)) &&
+           put(lots, col::STOCI, Value::num(qty_)) && put(lots, col::IESIRI, Value::num(0)) &&
+           put(lots, col::CIST, Value::num(0)) && put(lots, col::NB_UPD, Value::num(0)) &&
+           lots.flush().ok();
   };
   bool done = false;
   try {

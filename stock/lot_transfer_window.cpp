@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
@@ -112,9 +113,9 @@ bool lotmTransf(Runtime& rt) {
     qtyOk = why.empty();
     return ui::hValid(qtyOk, why);
   };
-  const std::string item = fieldOf(rt, "nomm", src.codmat, "DENUM");
-  const std::string unit = fieldOf(rt, "nomm", src.codmat, "UM");
-  const std::string day = fieldOf(rt, "tran", src.nrtran, "DATAINT");
+  const std::string item = fieldOf(rt, "nomm", src.codmat, col::DENUM);
+  const std::string unit = fieldOf(rt, "nomm", src.codmat, col::UM);
+  const std::string day = fieldOf(rt, "tran", src.nrtran, col::DATAINT);
   auto w = ui::newGetWindow(
       *tk, "", 5, 4, 19, 75, std::string("TRANSFER LOT"), Value(),
       {ui::sayItem(1, 1, "Articol: " + src.codmat + " " + item), ui::sayItem(2, 1, "UM: " + unit),

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
 #include "entity/record_window_kit.h"
@@ -74,7 +75,7 @@ void viewLotItem(Runtime& rt) {
   bool found = false;
   if (t && items) {
     (void)items->setOrder(1);
-    found = items->seek(Value::chr(text(*t, "CODMAT")), table::SeekMode::Exact).ok() &&
+    found = items->seek(Value::chr(text(*t, col::CODMAT)), table::SeekMode::Exact).ok() &&
             items->found() && !items->deleted();
   }
   if (!found || !callByName(rt, "OP_NOMM", {Value::chr("V")})) tk.beepErr();
@@ -84,8 +85,8 @@ void followLotReceipt(Runtime& rt) {
   table::Table* t = lots(rt);
   table::Table* tran = area(rt, "tran");
   if (!tran) return;
-  const std::string number = t ? text(*t, "NRTRAN") : std::string();
-  if (!tran->eof() && !tran->deleted() && text(*tran, "NRTRAN") == number) return;
+  const std::string number = t ? text(*t, col::NRTRAN) : std::string();
+  if (!tran->eof() && !tran->deleted() && text(*tran, col::NRTRAN) == number) return;
   const int order = tran->order();
   (void)tran->setOrder(1);
   const bool found = !number.empty() &&
@@ -108,22 +109,22 @@ ui::WindowRef lotWindow(Runtime& rt, int firstRow) {
   table::Table* tp = &t;
   std::vector<ui::FColumn> cols;
   // The receipt's lots: a hidden column holding the index range of order 4.
-  ui::FColumn scope = ui::fieldColumn(t, "Nr.rec", "NRTRAN", ui::MatchFn(), 4, "N");
+  ui::FColumn scope = ui::fieldColumn(t, "Nr.rec", col::NRTRAN, ui::MatchFn(), 4, "N");
   scope.match = [](const Value& v, const std::string& f) {
     return v.isText() && v.str().compare(0, f.size(), f) == 0;
   };
   scope.filter = padRight(r.number, 6);
   cols.push_back(scope);
-  cols.push_back(ui::fieldColumn(t, "Gest", "GEST"));
-  cols.push_back(ui::fieldColumn(t, "  Cod articol  ", "CODMAT"));
+  cols.push_back(ui::fieldColumn(t, "Gest", col::GEST));
+  cols.push_back(ui::fieldColumn(t, "  Cod articol  ", col::CODMAT));
   cols.push_back(ui::newFColumn(
-      "   Intrat   ", [tp] { return columnValue(tp, "STOCI"); }, "99999999.999"));
+      "   Intrat   ", [tp] { return columnValue(tp, col::STOCI); }, "99999999.999"));
   cols.push_back(ui::newFColumn(
-      " Pret cump. ", [tp] { return columnValue(tp, "PACH"); }, "999999999.99"));
+      " Pret cump. ", [tp] { return columnValue(tp, col::PACH); }, "999999999.99"));
   cols.push_back(ui::newFColumn(
-      "Pret contab.", [tp] { return columnValue(tp, "PCONT"); }, "999999999.99"));
+      "Pret contab.", [tp] { return columnValue(tp, col::PCONT); }, "999999999.99"));
   cols.push_back(ui::newFColumn(
-      "Pret livrare", [tp] { return columnValue(tp, "PLIV"); }, "999999999.99"));
+      "Pret livrare", [tp] { return columnValue(tp, col::PLIV); }, "999999999.99"));
   auto w = entity::rowsWindow(tk, firstRow, "Loturi", std::move(cols), t, 2,
                               "Tab        - Salt la antet", "Shift Tab  - Salt la text liber");
   ui::Window* bw = w.get();
@@ -270,7 +271,7 @@ int lotDeleteAll(Runtime& rt) {
   if (!r.found) return 0;
   ui::Toolkit& tk = *ui::uiOf(rt);
   ui::WindowRef q = ui::newOptions(
-      tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr("ERROR"),
+      tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr(col::ERROR),
       {"Stergeti toate randurile documentului de intrare ?"}, {" Stergere toate ", " Abandon "}, 2);
   const Value chosen = tk.popupWindow(q);
   if (!chosen.isLogical() || !chosen.logical() || ui::optionsChoice(*q) != 1) return 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -197,19 +198,19 @@ struct Journal {
     *any = false;
     if (!lots) return out;
     const std::uint32_t at = lots->eof() ? 0 : lots->recNo();
-    for (std::uint32_t rec : receiptLots(*lots, text(tran, "NRTRAN"))) {
+    for (std::uint32_t rec : receiptLots(*lots, text(tran, col::NRTRAN))) {
       if (!lots->goTo(rec).ok()) continue;
       *any = true;
-      const double price = customs
-                               ? num(*lots, "PINVAMA") + num(*lots, "PVAMA") + num(*lots, "PACCR")
-                               : num(*lots, "PACH");
+      const double price =
+          customs ? num(*lots, col::PINVAMA) + num(*lots, col::PVAMA) + num(*lots, col::PACCR)
+                  : num(*lots, col::PACH);
       LotValue v;
-      v.item = text(*lots, "CODMAT");
-      v.value = roundAmount(num(*lots, "STOCI") * price);
+      v.item = text(*lots, col::CODMAT);
+      v.value = roundAmount(num(*lots, col::STOCI) * price);
       if (items) {
         (void)items->setOrder(1);
         if (items->seek(Value::chr(v.item), table::SeekMode::Exact).ok() && items->found())
-          v.vatType = text(*items, "TVAPOZ");
+          v.vatType = text(*items, col::TVAPOZ);
       }
       out.push_back(v);
     }
@@ -221,8 +222,8 @@ struct Journal {
             double total, double base, double vat) {
     SplitInput in;
     in.kind = kind;
-    in.receipt = text(tran, "NRTRAN");
-    in.codl = text(tran, "CODL");
+    in.receipt = text(tran, col::NRTRAN);
+    in.codl = text(tran, col::CODL);
     in.total = total;
     in.base = base;
     in.vat = vat;
@@ -252,18 +253,19 @@ struct Journal {
     std::string from = period.first.substr(0, 4) + period.first.substr(5, 2) + "01";
     for (Status s = tran.seek(Value::chr(from), table::SeekMode::Soft); s.ok() && !tran.eof();
          s = tran.skip(1)) {
-      const Date d = date(tran, "DATAINT");
+      const Date d = date(tran, col::DATAINT);
       if (!d.empty() && entity::periodMonth(d) > period.last) break;  // TRAN_JURSF
-      if (tran.deleted() || !has(text(tran, "STARE"), 'V') ||
-          text(tran, "CODL").find(list) == std::string::npos)
+      if (tran.deleted() || !has(text(tran, col::STARE), 'V') ||
+          text(tran, col::CODL).find(list) == std::string::npos)
         continue;
-      const double val = num(tran, "VAL"), tva = num(tran, "TVA");
-      const bool currency = !trimBlanks(text(tran, "MONEDA")).empty();
-      const bool customs = !trimBlanks(text(tran, "FURVAMA")).empty() && num(tran, "VALVAMA") != 0;
-      const std::string supplier = text(tran, "TIPFURN") + text(tran, "FURNIZOR");
+      const double val = num(tran, col::VAL), tva = num(tran, col::TVA);
+      const bool currency = !trimBlanks(text(tran, col::MONEDA)).empty();
+      const bool customs =
+          !trimBlanks(text(tran, col::FURVAMA)).empty() && num(tran, col::VALVAMA) != 0;
+      const std::string supplier = text(tran, col::TIPFURN) + text(tran, col::FURNIZOR);
       if (val != 0) {
-        const Date day = date(tran, "DATADOC");
-        const std::string doc = text(tran, "NRDOC");
+        const Date day = date(tran, col::DATADOC);
+        const std::string doc = text(tran, col::NRDOC);
         if (!currency)
           line(1, day, doc, supplier, val, val - tva, tva);
         else if (!customs)
@@ -272,13 +274,13 @@ struct Journal {
           line(1, day, doc, supplier, val, 0, 0);
       }
       if (customs)
-        line(2, date(tran, "DATAVAMA"), text(tran, "NRVAMA"), "F" + text(tran, "FURVAMA"),
-             num(tran, "VALVAMA"), val + num(tran, "VALVAMA") - num(tran, "TVAVAMA"),
-             num(tran, "TVAVAMA"));
-      if (!trimBlanks(text(tran, "FURCHEL")).empty() && num(tran, "VALCHEL") != 0)
-        line(3, date(tran, "DATACHEL"), text(tran, "NRCHEL"), "F" + text(tran, "FURCHEL"),
-             num(tran, "VALCHEL"), num(tran, "VALCHEL") - num(tran, "TVACHEL"),
-             num(tran, "TVACHEL"));
+        line(2, date(tran, col::DATAVAMA), text(tran, col::NRVAMA), "F" + text(tran, col::FURVAMA),
+             num(tran, col::VALVAMA), val + num(tran, col::VALVAMA) - num(tran, col::TVAVAMA),
+             num(tran, col::TVAVAMA));
+      if (!trimBlanks(text(tran, col::FURCHEL)).empty() && num(tran, col::VALCHEL) != 0)
+        line(3, date(tran, col::DATACHEL), text(tran, col::NRCHEL), "F" + text(tran, col::FURCHEL),
+             num(tran, col::VALCHEL), num(tran, col::VALCHEL) - num(tran, col::TVACHEL),
+             num(tran, col::TVACHEL));
     }
     (void)tran.setOrder(order);
     errors.write(rt);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/browse_window_set.h"
 #include "entity/journal_choice.h"
@@ -40,7 +41,7 @@ std::string left(const std::string& h, int width) {
 entity::BrowseColumn rest(const char* value, const char* paid, const char* creditor,
                           bool withRevaluation = false) {
   return amountColumn("De plata", [=](table::Table& t) {
-    double v = num(t, value) + (withRevaluation ? num(t, "VALREV") : 0);
+    double v = num(t, value) + (withRevaluation ? num(t, col::VALREV) : 0);
     return restToPay(t, v, num(t, paid), creditor);
   });
 }
@@ -75,60 +76,61 @@ std::string dotted(Date d) {
 // by type + number, when the installation has it.
 Value etransport(Runtime& rt, table::Table& t, const char* field, int width) {
   const std::string out =
-      entity::linkedText(rt, "f5", text(t, "ET_TIP") + text(t, "NRTRAN"), field);
+      entity::linkedText(rt, "f5", text(t, col::ET_TIP) + text(t, col::NRTRAN), field);
   return Value::chr(padRight(out, static_cast<std::size_t>(width)));
 }
 
 std::vector<entity::BrowseColumn> columns() {
-  auto lei = [](table::Table& t) { return num(t, "VAL") + num(t, "VALREV"); };
+  auto lei = [](table::Table& t) { return num(t, col::VAL) + num(t, col::VALREV); };
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kJur] = fieldColumn("Jurn.", "NRJUR", 5);
-  c[kGest] = fieldColumn("Gest", "GEST");
-  c[kNr] = fieldColumn("Nr.rec", "NRTRAN", 1);
-  c[kType] = fieldColumn("T.doc", "TIPDCM");
-  c[kModel] = fieldColumn("M", "MODEL");
+  c[kJur] = fieldColumn("Jurn.", col::NRJUR, 5);
+  c[kGest] = fieldColumn("Gest", col::GEST);
+  c[kNr] = fieldColumn("Nr.rec", col::NRTRAN, 1);
+  c[kType] = fieldColumn("T.doc", col::TIPDCM);
+  c[kModel] = fieldColumn("M", col::MODEL);
   c[kDate] = computedColumn("Data rec. ", [](Runtime&, table::Table& t) {
-    return Value::chr(dotted(date(t, "DATAINT")));
+    return Value::chr(dotted(date(t, col::DATAINT)));
   });
-  c[kSupplier] = entity::partnerColumn("Furnizor ", "TIPFURN", "FURNIZOR", 3);
+  c[kSupplier] = entity::partnerColumn("Furnizor ", col::TIPFURN, col::FURNIZOR, 3);
   c[kValue] = amountColumn("Val.furn.", lei);
-  c[kRest] = rest("VAL", "PLA", "", true);
-  c[kState] = fieldColumn("St.", "STARE");
-  c[kDocLetter] = documentLetter("NRDOC");
-  c[kDocNumber] = documentNumber("Document furnizor", "NRDOC", 17);
+  c[kRest] = rest(col::VAL, col::PLA, "", true);
+  c[kState] = fieldColumn("St.", col::STARE);
+  c[kDocLetter] = documentLetter(col::NRDOC);
+  c[kDocNumber] = documentNumber("Document furnizor", col::NRDOC, 17);
   c[kLeiValue] = amountColumn("Valoare", lei);
-  c[kDocShort] = documentNumber("Docum.furn.", "NRDOC", 12);
-  c[kCurrency] = fieldColumn("Mon", "MONEDA");
-  c[kCurValue] = amountColumn("Valoare", [](table::Table& t) { return num(t, "VALDOL"); });
-  c[kCurRest] = rest("VALDOL", "PLADOL", "");
-  c[kVatDeductible] =
-      amountColumn("TVA ded.", [](table::Table& t) { return num(t, "TVA") - num(t, "TVANED"); });
+  c[kDocShort] = documentNumber("Docum.furn.", col::NRDOC, 12);
+  c[kCurrency] = fieldColumn("Mon", col::MONEDA);
+  c[kCurValue] = amountColumn("Valoare", [](table::Table& t) { return num(t, col::VALDOL); });
+  c[kCurRest] = rest(col::VALDOL, col::PLADOL, "");
+  c[kVatDeductible] = amountColumn(
+      "TVA ded.", [](table::Table& t) { return num(t, col::TVA) - num(t, col::TVANED); });
   c[kVatPending] = amountColumn("TVA neexig.", [](table::Table& t) {
-    if (text(t, "OPTVA").find('z') == std::string::npos) return 0.0;
-    return num(t, "TVA") - num(t, "TVANED") - num(t, "TVAP");
+    if (text(t, col::OPTVA).find('z') == std::string::npos) return 0.0;
+    return num(t, col::TVA) - num(t, col::TVANED) - num(t, col::TVAP);
   });
-  c[kOrder] = fieldColumn("Nr.comanda  ", "NRCMD");
+  c[kOrder] = fieldColumn("Nr.comanda  ", col::NRCMD);
   c[kOrder].substring = true;
-  c[kCentre] = fieldColumn("Centru     ", "CENTDOC");
-  c[kCustomsCreditor] = fieldColumn("F.vama ", "FURVAMA");
-  c[kCustomsDoc] = documentNumber("Document vama", "NRVAMA", 19);
-  c[kCustomsValue] = amountColumn("Val. vama", [](table::Table& t) { return num(t, "VALVAMA"); });
-  c[kCustomsRest] = rest("VALVAMA", "PLAVAMA", "V");
-  c[kExpCreditor] = fieldColumn("F.chelt", "FURCHEL");
-  c[kExpLetter] = documentLetter("NRCHEL");
-  c[kExpDoc] = documentNumber("Document cheltuieli", "NRCHEL", 19);
-  c[kExpValue] = amountColumn("Val.chelt.", [](table::Table& t) { return num(t, "VALCHEL"); });
-  c[kExpRest] = rest("VALCHEL", "PLACHEL", "C");
-  c[kOpTva] = fieldColumn("OpTva", "OPTVA");
-  c[kDelegate] = fieldColumn("Deleg", "DELEG");
+  c[kCentre] = fieldColumn("Centru     ", col::CENTDOC);
+  c[kCustomsCreditor] = fieldColumn("F.vama ", col::FURVAMA);
+  c[kCustomsDoc] = documentNumber("Document vama", col::NRVAMA, 19);
+  c[kCustomsValue] =
+      amountColumn("Val. vama", [](table::Table& t) { return num(t, col::VALVAMA); });
+  c[kCustomsRest] = rest(col::VALVAMA, col::PLAVAMA, "V");
+  c[kExpCreditor] = fieldColumn("F.chelt", col::FURCHEL);
+  c[kExpLetter] = documentLetter(col::NRCHEL);
+  c[kExpDoc] = documentNumber("Document cheltuieli", col::NRCHEL, 19);
+  c[kExpValue] = amountColumn("Val.chelt.", [](table::Table& t) { return num(t, col::VALCHEL); });
+  c[kExpRest] = rest(col::VALCHEL, col::PLACHEL, "C");
+  c[kOpTva] = fieldColumn("OpTva", col::OPTVA);
+  c[kDelegate] = fieldColumn("Deleg", col::DELEG);
   c[kDelegate].optional = true;
-  c[kEtMass] = entity::numberColumn("MasaB BRFR", "ETMASA", 10, 3, "999999.999");
-  c[kEtValue] = amountColumn("Valoare BRFR", [](table::Table& t) { return num(t, "ETVLIV"); });
-  c[kEtType] = fieldColumn("Tip", "ET_TIP");
+  c[kEtMass] = entity::numberColumn("MasaB BRFR", col::ETMASA, 10, 3, "999999.999");
+  c[kEtValue] = amountColumn("Valoare BRFR", [](table::Table& t) { return num(t, col::ETVLIV); });
+  c[kEtType] = fieldColumn("Tip", col::ET_TIP);
   c[kEtPhase] = computedColumn(
       "Faza", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "FAZA", 4); });
   c[kEtState] = computedColumn(
-      "EtSt", [](Runtime& rt, table::Table& t) { return etransport(rt, t, "STARE", 4); });
+      "EtSt", [](Runtime& rt, table::Table& t) { return etransport(rt, t, col::STARE, 4); });
   return c;
 }
 
@@ -155,7 +157,8 @@ std::vector<entity::Layout> layouts() {
       {"10. Operatii TVA", {kJur, kNr, kType, kOpTva, kDate, kSupplier, kValue, kRest, kState}},
       entity::setNeeding(
           "11. Delegati",
-          {kJur, kNr, kType, kModel, kDate, kSupplier, kValue, kRest, kDelegate, kState}, "DELEG"),
+          {kJur, kNr, kType, kModel, kDate, kSupplier, kValue, kRest, kDelegate, kState},
+          col::DELEG),
       {"12. e-Transport",
        {kJur, kType, kNr, kDate, kSupplier, kEtMass, kEtValue, kEtType, kEtPhase, kEtState}},
       // Dropped in this order while they do not fit: Nr.comanda, Val.furn.,
@@ -176,10 +179,10 @@ table::Table* currentReceipt(Runtime& rt) {
 // document date (the entry date when it has none).
 bool firmStatus(Runtime& rt) {
   table::Table* t = currentReceipt(rt);
-  if (!t || trimBlanks(text(*t, "TIPFURN")) != "F") return false;
-  Date day = date(*t, "DATADOC");
-  if (day.empty()) day = date(*t, "DATAINT");
-  return entity::firmStatus(rt, text(*t, "FURNIZOR"), day);
+  if (!t || trimBlanks(text(*t, col::TIPFURN)) != "F") return false;
+  Date day = date(*t, col::DATADOC);
+  if (day.empty()) day = date(*t, col::DATAINT);
+  return entity::firmStatus(rt, text(*t, col::FURNIZOR), day);
 }
 
 std::vector<entity::BrowseKey> keys() {
@@ -242,8 +245,8 @@ entity::EntityRef receiptDefinition() {
   d->alias = "tran";
   d->title = "Receptii/Intrari";
   d->prefix = "TRAN";
-  d->keyField = "NRTRAN";
-  d->nameField = "FURNIZOR";
+  d->keyField = col::NRTRAN;
+  d->nameField = col::FURNIZOR;
   d->formTitle = "RECEPTIE";
   d->noun = "receptie";
   d->opens = {"nomm", "lotm", "tjur", "inc", "tdoc", "csch", "cf", "funi", "dict", "stat", "icm"};
@@ -288,7 +291,7 @@ bool allReceipts(Runtime& rt, const entity::EntityDef& def, const std::string& o
   entity::EntityDef d = def;
   d.browseTitleOf = [name = c.name](Runtime&) { return name; };
   // The document column of set 5 only while the order number leaves room.
-  entity::dropWhileWide(*tran, "NRCMD", 12, d.layouts[4].columns, kDocNumber);
+  entity::dropWhileWide(*tran, col::NRCMD, 12, d.layouts[4].columns, kDocNumber);
   if (c.journal) {
     entity::journalCaptions(d.menu);
     d.menu.copy = def.menu.copy;  // a receipt keeps the template's copy caption

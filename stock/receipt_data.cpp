@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/receipt_data.h"
 
+#include "core/columns/columns.h"
 #include "platform/value/text.h"
 
 namespace qv::stock {
@@ -12,7 +13,7 @@ std::vector<std::uint32_t> receiptLots(table::Table& lots, const std::string& nu
   const int order = lots.order();
   (void)lots.setOrder(4);
   for ((void)lots.seek(Value::chr(number), table::SeekMode::Soft);
-       !lots.eof() && text(lots, "NRTRAN") == number; (void)lots.skip(1))
+       !lots.eof() && text(lots, col::NRTRAN) == number; (void)lots.skip(1))
     if (!lots.deleted()) out.push_back(lots.recNo());
   (void)lots.setOrder(order);
   return out;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
 #include "entity/record/table_scope.h"
@@ -59,7 +60,7 @@ char kind(Runtime& rt) {
   return f.empty() ? ' ' : f[0];
 }
 bool open(Runtime& rt) {
-  return trimBlanks(str(rt, "STARE")).empty();
+  return trimBlanks(str(rt, col::STARE)).empty();
 }
 
 // A look-up by registry name: whether `name` finds the key (true when this
@@ -78,7 +79,7 @@ bool hasLots(Runtime& rt) {
   entity::TableScope lots(rt, "lotm", 4);
   table::Table* t = lots.table();
   if (!t) return false;
-  (void)t->seek(Value::chr(str(rt, "NRTRAN")), table::SeekMode::Exact);
+  (void)t->seek(Value::chr(str(rt, col::NRTRAN)), table::SeekMode::Exact);
   return t->found() && !t->eof();
 }
 
@@ -90,8 +91,9 @@ double rateAt(Runtime& rt, const std::string& currency, Date d) {
 }
 
 void leiFromCurrency(Runtime& rt) {
-  if (number(rt, "CURS") != 0)
-    set(rt, "VAL", Value::num(roundDecimal(number(rt, "VALDOL") * number(rt, "CURS"), 2), 14, 2));
+  if (number(rt, col::CURS) != 0)
+    set(rt, col::VAL,
+        Value::num(roundDecimal(number(rt, col::VALDOL) * number(rt, col::CURS), 2), 14, 2));
 }
 
 // ---- Field states ------------------------------------------------------------
@@ -150,7 +152,7 @@ std::string numberRule(Runtime& rt, const Value& v) {
 std::string modelRule(Runtime& rt, const Value& v) {
   if (trimBlanks(v.str()).empty()) return "Cod model absent !";
   const std::string key =
-      padRight(str(rt, "NRJUR"), 5) + padRight(str(rt, "TIPDCM"), 5) + padRight(v.str(), 1);
+      padRight(str(rt, col::NRJUR), 5) + padRight(str(rt, col::TIPDCM), 5) + padRight(v.str(), 1);
   std::optional<Value> r = callByName(rt, "SR_TDOC", {Value::chr(key)});
   if (r && !(r->isLogical() && r->logical())) return "Tip document INEXISTENT !";
   return "";
@@ -172,24 +174,24 @@ std::string entryDateRule(Runtime& rt, const Value& v, const FormMode& m) {
   if (now.empty()) return "Data eronata ! ESC - abandon";
   if (m.op == 'E') {
     table::Table* t = area(rt, "tran");
-    const Date before = t && !t->eof() ? date(*t, "DATAINT") : Date{};
-    if (entryDateChangesVat(rt, str(rt, "NRTRAN"), before, now))
+    const Date before = t && !t->eof() ? date(*t, col::DATAINT) : Date{};
+    if (entryDateChangesVat(rt, str(rt, col::NRTRAN), before, now))
       return "Modificare data receptie implica cote TVA diferite !";
   }
   if (std::optional<Value> ok = callByName(rt, "VALIDLUNA", {Value::date(now)});
       ok && ok->isLogical() && !ok->logical())
     return entity::kNotInWorkingMonth;
-  if (!trimBlanks(str(rt, "MONEDA")).empty()) {
-    set(rt, "CURS", Value::num(rateAt(rt, str(rt, "MONEDA"), now), 12, 6));
+  if (!trimBlanks(str(rt, col::MONEDA)).empty()) {
+    set(rt, col::CURS, Value::num(rateAt(rt, str(rt, col::MONEDA), now), 12, 6));
     leiFromCurrency(rt);
   }
-  if (m.op == 'A' || day(rt, "DATADOC").empty()) {
-    const Date before = day(rt, "DATADOC");
-    set(rt, "DATADOC", Value::date(now));
-    followDue(rt, "DATADOC", "FDSCAD", nullptr, before);
+  if (m.op == 'A' || day(rt, col::DATADOC).empty()) {
+    const Date before = day(rt, col::DATADOC);
+    set(rt, col::DATADOC, Value::date(now));
+    followDue(rt, col::DATADOC, col::FDSCAD, nullptr, before);
   }
   if (kind(rt) == 'I' || kind(rt) == 'C') {
-    set(rt, "DATAINT", v);
+    set(rt, col::DATAINT, v);
     return vatOnReceipt(rt, false);
   }
   return "";
@@ -202,22 +204,22 @@ std::string warehouseRule(Runtime& rt, const Value& v) {
 
 std::string supplierName(Runtime& rt) {
   std::string name;
-  if (!trimBlanks(str(rt, "FURNIZOR")).empty())
-    (void)found(rt, "VF_PART", str(rt, "TIPFURN") + str(rt, "FURNIZOR"), &name);
+  if (!trimBlanks(str(rt, col::FURNIZOR)).empty())
+    (void)found(rt, "VF_PART", str(rt, col::TIPFURN) + str(rt, col::FURNIZOR), &name);
   return name;
 }
 
 std::string supplierRule(Runtime& rt, const Value& v) {
-  if (!found(rt, "VF_PART", str(rt, "TIPFURN") + v.str())) return "Partener INEXISTENT !";
+  if (!found(rt, "VF_PART", str(rt, col::TIPFURN) + v.str())) return "Partener INEXISTENT !";
   // A firm's fiscal code against its country: a warning.
-  if (trimBlanks(str(rt, "TIPFURN")) == "F") {
+  if (trimBlanks(str(rt, col::TIPFURN)) == "F") {
     std::vector<Value> a{Value::chr(v.str()), Value()};
     std::optional<Value> ok = callWithRefs(rt, "FIRM_VALCIF", a);
     if (ok && ok->isLogical() && !ok->logical() && a[1].isText() && !a[1].str().empty())
       sayWarning(rt, a[1].str(), 5);
   }
   // Its status and the VAT operations it allows.
-  set(rt, "FURNIZOR", v);
+  set(rt, col::FURNIZOR, v);
   return vatOnReceipt(rt, false);
 }
 
@@ -226,13 +228,14 @@ std::string supplierRule(Runtime& rt, const Value& v) {
 std::string paidToAnother(Runtime& rt, char part, const std::string& creditor) {
   entity::TableScope cash(rt, "inc", 3);
   table::Table* inc = cash.table();
-  const std::string key = padRight(str(rt, "NRTRAN"), 6) + part;
-  if (!inc || trimBlanks(str(rt, "NRTRAN")).empty()) return "";
+  const std::string key = padRight(str(rt, col::NRTRAN), 6) + part;
+  if (!inc || trimBlanks(str(rt, col::NRTRAN)).empty()) return "";
   for ((void)inc->seek(Value::chr(key), table::SeekMode::Soft);
-       !inc->eof() && text(*inc, "NRFAC") + text(*inc, "TIPFACT") == key; (void)inc->skip(1)) {
+       !inc->eof() && text(*inc, col::NRFAC) + text(*inc, col::TIPFACT) == key;
+       (void)inc->skip(1)) {
     if (inc->deleted()) continue;
-    const std::string kind = trimBlanks(text(*inc, "TIPPART"));
-    const std::string code = trimBlanks(text(*inc, "PARTENER"));
+    const std::string kind = trimBlanks(text(*inc, col::TIPPART));
+    const std::string code = trimBlanks(text(*inc, col::PARTENER));
     if (kind != "F" || code != trimBlanks(creditor)) return kind + "-" + code;
   }
   return "";
@@ -281,7 +284,7 @@ std::string centreRule(Runtime& rt, const Value& v) {
 }
 std::string centreName(Runtime& rt) {
   const std::string rubric = centreRubric(rt);
-  const std::string code = trimBlanks(str(rt, "CENTDOC"));
+  const std::string code = trimBlanks(str(rt, col::CENTDOC));
   if (rubric.empty() || code.empty()) return "";
   std::vector<Value> a{Value::chr(rubric + code), Value(), Value()};
   std::optional<Value> r = callWithRefs(rt, "VF_DICT", a);
@@ -289,7 +292,7 @@ std::string centreName(Runtime& rt) {
 }
 bool archived(Runtime& rt) {
   const Value a = rt.getVar("DATAARHIVA");
-  const Date entry = day(rt, "DATAINT");
+  const Date entry = day(rt, col::DATAINT);
   return a.isDate() && !a.date().empty() && !entry.empty() && entry <= a.date();
 }
 
@@ -304,15 +307,15 @@ std::function<std::string(Runtime&, const Value&)> dueRule(char part, const char
 
 // The customs total against its parts.
 std::string customsRule(Runtime& rt) {
-  return customsTotalError(number(rt, "VALVAMA"), number(rt, "TXVAMA"), number(rt, "ACC"),
-                           number(rt, "TVAVAMA"));
+  return customsTotalError(number(rt, col::VALVAMA), number(rt, col::TXVAMA), number(rt, col::ACC),
+                           number(rt, col::TVAVAMA));
 }
 
 // The VAT operation: the rule every document header shares, for a purchase
 // code with the supplier's status.
 std::string vatOperationRule(Runtime& rt, const Value& v) {
   return rundata::vatOperationRefusal(
-      rt, v, {"I", "MR", "XR_LOPTVA", str(rt, "TVAIFURN"), day(rt, "DATAINT")});
+      rt, v, {"I", "MR", "XR_LOPTVA", str(rt, col::TVAIFURN), day(rt, col::DATAINT)});
 }
 
 std::string delegateRule(Runtime& rt, const Value& v) {
@@ -351,23 +354,24 @@ void dueField(FormField& due, const char* d, const char* u) {
 
 void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
-  a.add("FURNIZOR:", "TIPFURN", 1, FieldEdit::Main);
-  a.add("-", "FURNIZOR", 7, FieldEdit::Main).valid = supplierRule;
+  a.add("FURNIZOR:", col::TIPFURN, 1, FieldEdit::Main);
+  a.add("-", col::FURNIZOR, 7, FieldEdit::Main).valid = supplierRule;
   out.back().refreshes = {"NUMEFURN", "TVAIFURN", "OPTVA"};
   letterField(a.add("Doc:", "FDOC", 1, FieldEdit::Letter), mode, kLetterParts[0], nullptr);
-  a.add("-", "NRDOC", 19, FieldEdit::Main, "@S19");
-  documentDate(a.add("din", "DATADOC", kFormDate, FieldEdit::Main), "DATADOC", "FDSCAD", nullptr);
+  a.add("-", col::NRDOC, 19, FieldEdit::Main, "@S19");
+  documentDate(a.add("din", col::DATADOC, kFormDate, FieldEdit::Main), col::DATADOC, col::FDSCAD,
+               nullptr);
   Row b{out, r++};
-  b.add("RTVAI:", "TVAIFURN", 1, FieldEdit::Never);
-  FormField& vat = b.add("OpTVA:", "OPTVA", 5, FieldEdit::Vat);
+  b.add("RTVAI:", col::TVAIFURN, 1, FieldEdit::Never);
+  FormField& vat = b.add("OpTVA:", col::OPTVA, 5, FieldEdit::Vat);
   vat.valid = vatOperationRule;
   vat.helpRun = [](Runtime& r2, int, int, int) {
-    (void)callByName(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, "OPTVA"))});
+    (void)callByName(r2, "HLP_OPTVA", {Value::chr("I"), Value::chr(str(r2, col::OPTVA))});
   };
   if (flag(rt, "s")) {
-    FormField& due = b.add("Scadent:", "FDSCAD", kFormDate, FieldEdit::Main);
-    due.valid = dueRule('F', nullptr, "DATADOC");
-    dueField(due, "DATADOC", "FDSCAD");
+    FormField& due = b.add("Scadent:", col::FDSCAD, kFormDate, FieldEdit::Main);
+    due.valid = dueRule('F', nullptr, col::DATADOC);
+    dueField(due, col::DATADOC, col::FDSCAD);
   }
   FormField name;
   name.field = "NUMEFURN";
@@ -400,53 +404,55 @@ Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, cons
 
 void importBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row a{out, r++};
-  a.add("Valoare:", "VALDOL", kFormAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value&) {
+  a.add("Valoare:", col::VALDOL, kFormAmount, FieldEdit::Main).valid = [](Runtime& rt,
+                                                                          const Value&) {
     leiFromCurrency(rt);
     return "";
   };
-  out.back().refreshes = {"VAL"};
-  a.add("", "MONEDA", 3, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
+  out.back().refreshes = {col::VAL};
+  a.add("", col::MONEDA, 3, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
     if (trimBlanks(v.str()).empty()) return std::string();
     std::string why;
     if (!found(rt, "VF_DICT", "Moneda      " + v.str())) return std::string("Moneda INEXISTENTA !");
-    set(rt, "CURS", Value::num(rateAt(rt, v.str(), day(rt, "DATAINT")), 12, 6));
+    set(rt, col::CURS, Value::num(rateAt(rt, v.str(), day(rt, col::DATAINT)), 12, 6));
     leiFromCurrency(rt);
     return why;
   };
-  out.back().refreshes = {"CURS", "VAL"};
-  a.add("x", "CURS", 9, FieldEdit::Main, "99.999999").valid = [](Runtime& rt, const Value&) {
+  out.back().refreshes = {col::CURS, col::VAL};
+  a.add("x", col::CURS, 9, FieldEdit::Main, "99.999999").valid = [](Runtime& rt, const Value&) {
     leiFromCurrency(rt);
     return "";
   };
-  out.back().refreshes = {"VAL"};
-  a.add("=", "VAL", kFormAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
+  out.back().refreshes = {col::VAL};
+  a.add("=", col::VAL, kFormAmount, FieldEdit::Main).valid = [](Runtime& rt, const Value& v) {
     // The lei value typed: the rate it implies.
-    if (number(rt, "VALDOL") != 0)
-      set(rt, "CURS", Value::num(roundDecimal(h_Div(v.num(), number(rt, "VALDOL")), 6), 12, 6));
+    if (number(rt, col::VALDOL) != 0)
+      set(rt, col::CURS,
+          Value::num(roundDecimal(h_Div(v.num(), number(rt, col::VALDOL)), 6), 12, 6));
     return "";
   };
-  out.back().refreshes = {"CURS"};
+  out.back().refreshes = {col::CURS};
   Row d = creditorRows(mode, out, r,
                        {"VAMA:    F-", "FURVAMA", "FVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", 'V',
                         "Furnizor vama necompletat !", kLetterParts[1]});
-  d.add("Total vama", "VALVAMA", kFormAmount, FieldEdit::Main);
+  d.add("Total vama", col::VALVAMA, kFormAmount, FieldEdit::Main);
   Row e{out, r++};
-  e.add("din care: taxa vamala", "TXVAMA", kFormAmount, FieldEdit::Main);
-  e.add("accize", "ACC", kFormAmount, FieldEdit::Main);
+  e.add("din care: taxa vamala", col::TXVAMA, kFormAmount, FieldEdit::Main);
+  e.add("accize", col::ACC, kFormAmount, FieldEdit::Main);
   Row f{out, r++};
-  f.add("          T.V.A.", "TVAVAMA", kFormAmount, FieldEdit::Main).valid =
+  f.add("          T.V.A.", col::TVAVAMA, kFormAmount, FieldEdit::Main).valid =
       [](Runtime& rt, const Value&) { return customsRule(rt); };
 }
 
 void totalBlock(Runtime& rt, std::vector<FormField>& out, int& r, bool withVat) {
   Row a{out, r++};
   const FieldEdit e = withVat ? FieldEdit::Main : FieldEdit::Never;
-  a.add("Total document furnizor", "VAL", kFormAmount, e);
+  a.add("Total document furnizor", col::VAL, kFormAmount, e);
   if (!withVat) return;
-  a.add("din care: T.V.A.", "TVA", kFormAmount, FieldEdit::Main).valid = [](Runtime& r2,
-                                                                            const Value& v) {
+  a.add("din care: T.V.A.", col::TVA, kFormAmount, FieldEdit::Main).valid = [](Runtime& r2,
+                                                                               const Value& v) {
     // A warning only: the form goes on.
-    std::string w = totalBelowVat(number(r2, "VAL"), v.num());
+    std::string w = totalBelowVat(number(r2, col::VAL), v.num());
     if (!w.empty()) sayWarning(r2, w, 5);
     return std::string();
   };
@@ -457,10 +463,12 @@ void expensesBlock(const FormMode& mode, std::vector<FormField>& out, int& r) {
   Row b = creditorRows(mode, out, r,
                        {"CHELT.:  F-", "FURCHEL", "FCHEL", "NRCHEL", "DATACHEL", "CDSCAD", 'C',
                         "Furnizor cheltuieli necompletat !", kLetterParts[2]});
-  b.add("Total cheltuieli", "VALCHEL", kFormAmount, FieldEdit::Main);
+  b.add("Total cheltuieli", col::VALCHEL, kFormAmount, FieldEdit::Main);
   Row c{out, r++};
-  c.add("din care: T.V.A.", "TVACHEL", kFormAmount, FieldEdit::Main).valid =
-      [](Runtime& rt, const Value& v) { return expensesBelowVat(number(rt, "VALCHEL"), v.num()); };
+  c.add("din care: T.V.A.", col::TVACHEL, kFormAmount, FieldEdit::Main).valid = [](Runtime& rt,
+                                                                                   const Value& v) {
+    return expensesBelowVat(number(rt, col::VALCHEL), v.num());
+  };
 }
 
 // With "p" the installation's own fields of tran (TRAN_CS names them), each
@@ -479,16 +487,16 @@ void supplementaryRows(Runtime& rt, std::vector<FormField>& out, int& r) {
 
 void loadExtras(Runtime& rt) {
   splitDocuments(rt);
-  const double valdol = number(rt, "VALDOL");
-  set(rt, "CURS",
-      Value::num(valdol == 0 ? 0 : roundDecimal(h_Div(number(rt, "VAL"), valdol), 6), 12, 6));
-  set(rt, "FL", Value::chr(typeFlags(rt, str(rt, "NRJUR"), str(rt, "TIPDCM"))));
+  const double valdol = number(rt, col::VALDOL);
+  set(rt, col::CURS,
+      Value::num(valdol == 0 ? 0 : roundDecimal(h_Div(number(rt, col::VAL), valdol), 6), 12, 6));
+  set(rt, "FL", Value::chr(typeFlags(rt, str(rt, col::NRJUR), str(rt, col::TIPDCM))));
   set(rt, "LATXT", Value::num(254));
   set(rt, "ADDRIND", Value::logical(false));
   set(rt, "TOTINR", Value::num(0));
   set(rt, "TOTCONT", Value::num(0));
-  Value text = get(rt, "TXTLIBER");
-  if (text.isText()) set(rt, "TXTLIBER", Value::chr(trimBlanks(text.str())));
+  Value text = get(rt, col::TXTLIBER);
+  if (text.isText()) set(rt, col::TXTLIBER, Value::chr(trimBlanks(text.str())));
 }
 
 void splitDocuments(Runtime& rt) {
@@ -512,14 +520,15 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   std::vector<FormField> out;
   int r = 0;
   Row first{out, r++};
-  first.add("RECEPTIE:Nr:", "NRTRAN", 6, FieldEdit::Key).valid = numberRule;
-  first.add("Tip:", "TIPDCM", 5, FieldEdit::Never);
-  first.add("/", "MODEL", 1, FieldEdit::Letter).valid = modelRule;
-  first.add("din", "DATAINT", kFormDate, FieldEdit::Main).valid =
+  first.add("RECEPTIE:Nr:", col::NRTRAN, 6, FieldEdit::Key).valid = numberRule;
+  first.add("Tip:", col::TIPDCM, 5, FieldEdit::Never);
+  first.add("/", col::MODEL, 1, FieldEdit::Letter).valid = modelRule;
+  first.add("din", col::DATAINT, kFormDate, FieldEdit::Main).valid =
       [mode](Runtime& r2, const Value& v) { return entryDateRule(r2, v, mode); };
-  out.back().refreshes = {"DATADOC", "FDSCAD", "CURS", "VAL", "TVAIFURN", "OPTVA"};
+  out.back().refreshes = {col::DATADOC, col::FDSCAD,   col::CURS,
+                          col::VAL,     col::TVAIFURN, col::OPTVA};
   out.back().when = [](Runtime& r2) { return kind(r2) != 'I' || !hasLots(r2); };
-  first.add("Gestiunea:", "GEST", 4, FieldEdit::Main).valid = warehouseRule;
+  first.add("Gestiunea:", col::GEST, 4, FieldEdit::Main).valid = warehouseRule;
   out.back().when = [](Runtime& r2) { return !hasLots(r2); };
   supplierBlock(rt, mode, out, r);
   switch (kind(rt)) {
@@ -534,11 +543,11 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
   }
   if (flag(rt, "H")) expensesBlock(mode, out, r);
   Row last{out, r++};
-  if (flag(rt, "d") && area(rt, "tran") && area(rt, "tran")->fieldPos("DELEG"))
-    last.add("Delegat:", "DELEG", 5, FieldEdit::Main).valid = delegateRule;
-  if (flag(rt, "N")) last.add("NUMAR COMANDA:", "NRCMD", 12, FieldEdit::Main);
+  if (flag(rt, "d") && area(rt, "tran") && area(rt, "tran")->fieldPos(col::DELEG))
+    last.add("Delegat:", col::DELEG, 5, FieldEdit::Main).valid = delegateRule;
+  if (flag(rt, "N")) last.add("NUMAR COMANDA:", col::NRCMD, 12, FieldEdit::Main);
   if (flag(rt, "1")) {
-    FormField& c = last.add("CENTRU:", "CENTDOC", 11, FieldEdit::Main);
+    FormField& c = last.add("CENTRU:", col::CENTDOC, 11, FieldEdit::Main);
     c.valid = centreRule;
     c.note = [](Runtime& r2) { return centreName(r2); };
     // Display only once the receipt's month is archived.
@@ -554,12 +563,12 @@ std::vector<FormField> receiptFields(Runtime& rt, const FormMode& mode) {
 
 std::string receiptFormCheck(Runtime& rt, const FormMode& mode) {
   if (mode.op != 'A' && mode.op != 'E') return "";
-  if (kind(rt) == 'I' && (number(rt, "VALVAMA") != 0 || number(rt, "TXVAMA") != 0 ||
-                          number(rt, "ACC") != 0 || number(rt, "TVAVAMA") != 0)) {
+  if (kind(rt) == 'I' && (number(rt, col::VALVAMA) != 0 || number(rt, col::TXVAMA) != 0 ||
+                          number(rt, col::ACC) != 0 || number(rt, col::TVAVAMA) != 0)) {
     std::string why = customsRule(rt);
     if (!why.empty()) {
       sayError(rt, why);
-      return "VALVAMA";
+      return col::VALVAMA;
     }
   }
   return "";

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/screen_parts.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -28,9 +29,9 @@ std::string creditorCode(Runtime& rt, const LetterPart& p) {
 
 // The creditor's class at its document's date (the entry date without one).
 std::optional<PartnerClass> creditorClass(Runtime& rt, const LetterPart& p) {
-  const std::string kind = *p.kind ? p.kind : trimBlanks(tranText(rt, "TIPFURN"));
+  const std::string kind = *p.kind ? p.kind : trimBlanks(tranText(rt, col::TIPFURN));
   Date d = tranDate(rt, p.date);
-  if (d.empty()) d = tranDate(rt, "DATAINT");
+  if (d.empty()) d = tranDate(rt, col::DATAINT);
   if (d.empty()) return std::nullopt;
   return partnerClass(rt, kind + tranText(rt, p.creditor), d);
 }
@@ -156,7 +157,7 @@ void pickLetter(Runtime& rt, const LetterPart& p, int top, int left, int bottom)
     if ((*list)[i].letter == now) current = static_cast<int>(i) + 1;
   // Frame, title and headings take five rows besides the letters.
   bottom = std::min(bottom, top + static_cast<int>(list->size()) + 5);
-  ui::WindowRef w = ui::newListWindow(*tk, "", top, left, bottom, title, Value::chr("HELP"),
+  ui::WindowRef w = ui::newListWindow(*tk, "", top, left, bottom, title, Value::chr(col::HELP),
                                       std::move(cols), static_cast<int>(list->size()), current);
   Value chosen = tk->popupWindow(w);
   std::optional<int> row = ui::listChoice(*w);

@@ -9,6 +9,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -66,37 +67,39 @@ output::JobSpec receiptListJob(ListContext& c) {
   };
   auto rows = std::make_shared<long>(0);
   std::vector<Column> cols;
-  cols.push_back(listColumn({"Gest"}, {[&t, chr] { return chr(" " + text(t, "GEST")); }}));
-  cols.push_back(listColumn({"Nr.rec"}, {[&t, chr] { return chr(text(t, "NRTRAN")); }}));
-  cols.push_back(listColumn({"T.doc"}, {[&t, chr] { return chr(text(t, "TIPDCM")); }}));
-  cols.push_back(listColumn({"Data rec"}, {[&t] { return listDate(date(t, "DATAINT")); }}, "", 8));
+  cols.push_back(listColumn({"Gest"}, {[&t, chr] { return chr(" " + text(t, col::GEST)); }}));
+  cols.push_back(listColumn({"Nr.rec"}, {[&t, chr] { return chr(text(t, col::NRTRAN)); }}));
+  cols.push_back(listColumn({"T.doc"}, {[&t, chr] { return chr(text(t, col::TIPDCM)); }}));
+  cols.push_back(
+      listColumn({"Data rec"}, {[&t] { return listDate(date(t, col::DATAINT)); }}, "", 8));
   cols.push_back(listColumn(
       {"Furnizor"},
       {[&rt, &t, chr] {
-         const std::string code = text(t, "TIPFURN") + "-" + text(t, "FURNIZOR");
-         return chr(
-             cut(code + "-" + partnerOf(rt, text(t, "TIPFURN") + text(t, "FURNIZOR")).name, 32));
+         const std::string code = text(t, col::TIPFURN) + "-" + text(t, col::FURNIZOR);
+         return chr(cut(
+             code + "-" + partnerOf(rt, text(t, col::TIPFURN) + text(t, col::FURNIZOR)).name, 32));
        },
-       firm("FURVAMA"), firm("FURCHEL")},
+       firm(col::FURVAMA), firm(col::FURCHEL)},
       "", 32));
-  cols.push_back(listColumn(
-      {" Document furnizor  "},
-      {[&t, chr] { return chr(text(t, "NRDOC")); }, [&t, chr] { return chr(text(t, "NRVAMA")); },
-       [&t, chr] { return chr(text(t, "NRCHEL")); }}));
+  cols.push_back(
+      listColumn({" Document furnizor  "}, {[&t, chr] { return chr(text(t, col::NRDOC)); },
+                                            [&t, chr] { return chr(text(t, col::NRVAMA)); },
+                                            [&t, chr] { return chr(text(t, col::NRCHEL)); }}));
   cols.push_back(listColumn({"Data fur"},
-                            {[&t] { return listDate(date(t, "DATADOC")); },
-                             [&t] { return listDate(date(t, "DATAVAMA")); },
-                             [&t] { return listDate(date(t, "DATACHEL")); }},
+                            {[&t] { return listDate(date(t, col::DATADOC)); },
+                             [&t] { return listDate(date(t, col::DATAVAMA)); },
+                             [&t] { return listDate(date(t, col::DATACHEL)); }},
                             "", 8));
   cols.push_back(listColumn({" Val. valuta"},
-                            {[&t] { return Value::num(num(t, "VALDOL"), 14, 2); }, blank, blank},
+                            {[&t] { return Value::num(num(t, col::VALDOL), 14, 2); }, blank, blank},
                             kCurrencyAmount));
-  cols.push_back(listColumn({"Mon"}, {[&t, chr] { return chr(text(t, "MONEDA")); }}));
-  cols.push_back(listColumn({" Valoare lei "},
-                            {[&t] { return Value::num(num(t, "VAL") + num(t, "VALREV"), 15, 2); },
-                             [&t] { return Value::num(num(t, "VALVAMA"), 15, 2); },
-                             [&t] { return Value::num(num(t, "VALCHEL"), 15, 2); }},
-                            kLeiAmount));
+  cols.push_back(listColumn({"Mon"}, {[&t, chr] { return chr(text(t, col::MONEDA)); }}));
+  cols.push_back(
+      listColumn({" Valoare lei "},
+                 {[&t] { return Value::num(num(t, col::VAL) + num(t, col::VALREV), 15, 2); },
+                  [&t] { return Value::num(num(t, col::VALVAMA), 15, 2); },
+                  [&t] { return Value::num(num(t, col::VALCHEL), 15, 2); }},
+                 kLeiAmount));
   auto width = std::make_shared<int>(static_cast<int>(columnEnd(cols, cols.size() - 1)));
   spec.titles = listTitles(rt, {"", spec.name}, c.filter, width);
   std::vector<std::optional<output::TotalCell::Kind>> sums(cols.size());

@@ -5,6 +5,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/buffer.h"
 #include "entity/record/filter_off.h"
 #include "entity/record/record_protocol.h"
@@ -35,8 +36,8 @@ Date dateVar(Runtime& rt, const char* field) {
 }
 
 std::string typeKey(Runtime& rt) {
-  return padRight(var(rt, "NRJUR"), 5) + padRight(var(rt, "TIPDCM"), 5) +
-         padRight(var(rt, "MODEL"), 1);
+  return padRight(var(rt, col::NRJUR), 5) + padRight(var(rt, col::TIPDCM), 5) +
+         padRight(var(rt, col::MODEL), 1);
 }
 
 }  // namespace
@@ -103,9 +104,9 @@ struct Kept {
   std::string model, fdoc, fvama, fchel, centre;
   Date fdue, vdue, cdue;
   static Kept of(Runtime& rt) {
-    return {var(rt, "MODEL"),      var(rt, "FDOC"),      var(rt, "FVAMA"),
-            var(rt, "FCHEL"),      var(rt, "CENTDOC"),   dateVar(rt, "FDSCAD"),
-            dateVar(rt, "VDSCAD"), dateVar(rt, "CDSCAD")};
+    return {var(rt, col::MODEL),      var(rt, "FDOC"),         var(rt, "FVAMA"),
+            var(rt, "FCHEL"),         var(rt, col::CENTDOC),   dateVar(rt, col::FDSCAD),
+            dateVar(rt, col::VDSCAD), dateVar(rt, col::CDSCAD)};
   }
   bool operator==(const Kept&) const = default;
 };
@@ -131,8 +132,8 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
   if (chosen && chosen->isLogical() && chosen->logical() && tdoc && !tdoc->eof()) {
     (void)callByNameRequired(
         rt, "TRAN_INIT",
-        {Value::chr(jur), Value::chr(text(*tdoc, "COD")), Value::chr(text(*tdoc, "MODEL"))});
-    const std::string exp = trimBlanks(text(*tdoc, "EXP"));
+        {Value::chr(jur), Value::chr(text(*tdoc, col::COD)), Value::chr(text(*tdoc, col::MODEL))});
+    const std::string exp = trimBlanks(text(*tdoc, col::EXP));
     rt.setVar("TRAN_TIPFURN", Value::chr(exp.empty() ? "F" : exp.substr(0, 1)));
     loadExtras(rt);
     const bool ready = initialiseReceipt(rt);
@@ -165,7 +166,7 @@ bool editReceipt(Runtime& rt, const entity::EntityDef& def) {
   const PanesRun run = runReceiptPanes(rt, def, 'E');
   if (!run.saved) return false;
   if (!t->goTo(run.record).ok() || !entity::readBuffer(rt, def)) return true;
-  const std::string state = var(rt, "STARE");
+  const std::string state = var(rt, col::STARE);
   if (state.find('X') != std::string::npos) return true;
   if (trimBlanks(state).empty())
     validationMenu(rt, false);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/params.h"
@@ -81,18 +82,18 @@ std::string header(Runtime& rt, RunState& s) {
   table::Table* tran = area(rt, "tran");
   if (!tran) return "Fisierul tran nu este deschis !";
   std::string why;
-  const std::string jrn = pk::packageCode(rt, *tran, "NRJUR", "JRN_COD", &why);
+  const std::string jrn = pk::packageCode(rt, *tran, col::NRJUR, "JRN_COD", &why);
   if (!why.empty()) return why;
   std::string name;
-  if (!lookUp(rt, "tjur", jrn, [&](table::Table& t) { name = rundata::text(t, "DENUM"); }))
+  if (!lookUp(rt, "tjur", jrn, [&](table::Table& t) { name = rundata::text(t, col::DENUM); }))
     return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
   rt.setVar("X_JUR", Value::chr(jrn));
   rt.setVar("X_JURDENUM", Value::chr(name));
   if (std::optional<Value> last = callByName(rt, "TJUR_UNIVEL", {Value::chr(jrn)});
       last && last->isLogical() && !last->logical())
     return trimBlanks(jrn) + " nu este de ultimul nivel !";
-  const std::string type = pk::packageCode(rt, *tran, "TIPDCM", "DOC_TIP", &why);
-  const std::string model = pk::packageCode(rt, *tran, "MODEL", "DOC_MODEL", &why);
+  const std::string type = pk::packageCode(rt, *tran, col::TIPDCM, "DOC_TIP", &why);
+  const std::string model = pk::packageCode(rt, *tran, col::MODEL, "DOC_MODEL", &why);
   if (!why.empty()) return why;
   const std::string typeKey = jrn + type + model;
   if (std::optional<Value> found = callByName(rt, "SR_TDOC", {Value::chr(typeKey)});
@@ -105,30 +106,30 @@ std::string header(Runtime& rt, RunState& s) {
   setTran(rt, "LTVA", rt.getVar("XR_LOPTVA"));
   if (std::optional<Value> first = callByName(rt, "READ_1OPTVA", {Value::chr("I")});
       first && first->isText())
-    setTran(rt, "OPTVA", Value::chr(padRight(first->str(), 5)));
+    setTran(rt, col::OPTVA, Value::chr(padRight(first->str(), 5)));
   (void)vatOnReceipt(rt, false);
   // The number: the package's, else the journal's next.
   std::string number = rt.getVar("TRAN_NRTRAN").str();
   if (given(pk::readField(rt, "JRN_NR")))
-    number = pk::packageCode(rt, *tran, "NRTRAN", "JRN_NR", &why);
+    number = pk::packageCode(rt, *tran, col::NRTRAN, "JRN_NR", &why);
   if (!why.empty()) return why;
   if (isBlank(number)) return "Numar receptie vid (ultimul numar nu s-a putut incrementa) !";
   if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
-  setTran(rt, "NRTRAN", Value::chr(number));
+  setTran(rt, col::NRTRAN, Value::chr(number));
   // Dates and the supplier's document.
-  Value entry = pk::packageValue(rt, *tran, "DATAINT", "JRNDATA", &why);
-  if (given(entry)) setTran(rt, "DATAINT", entry);
+  Value entry = pk::packageValue(rt, *tran, col::DATAINT, "JRNDATA", &why);
+  if (given(entry)) setTran(rt, col::DATAINT, entry);
   // The entry date follows the rule of the add: it lies in the working month.
   const Value day = rt.getVar("TRAN_DATAINT");
   if (std::string refused = entity::workingMonthRefusal(rt, day.isDate() ? day.date() : Date{});
       !refused.empty())
     return refused;
-  Value doc = pk::packageValue(rt, *tran, "NRDOC", "DOC_NR", &why);
-  Value docDate = pk::packageValue(rt, *tran, "DATADOC", "DOC_DATA", &why);
-  Value due = pk::packageValue(rt, *tran, "FDSCAD", "DOC_DSCAD", &why);
+  Value doc = pk::packageValue(rt, *tran, col::NRDOC, "DOC_NR", &why);
+  Value docDate = pk::packageValue(rt, *tran, col::DATADOC, "DOC_DATA", &why);
+  Value due = pk::packageValue(rt, *tran, col::FDSCAD, "DOC_DSCAD", &why);
   if (!why.empty()) return why;
-  setTran(rt, "NRDOC", Value::chr(padRight(doc.str(), 20)));
-  setTran(rt, "DATADOC", docDate);
+  setTran(rt, col::NRDOC, Value::chr(padRight(doc.str(), 20)));
+  setTran(rt, col::DATADOC, docDate);
   const Date entryDay = rt.getVar("TRAN_DATAINT").date();
   if (!given(due) || due.date().day < entryDay.day) {
     Date d = entryDay;
@@ -137,27 +138,27 @@ std::string header(Runtime& rt, RunState& s) {
       d.day += static_cast<std::int32_t>(days->num());
     due = Value::date(d);
   }
-  setTran(rt, "FDSCAD", due);
+  setTran(rt, col::FDSCAD, due);
   // The supplier.
-  std::string kind = pk::packageCode(rt, *tran, "TIPFURN", "PART_TIP", &why);
-  const std::string partner = pk::packageCode(rt, *tran, "FURNIZOR", "PART_COD", &why);
+  std::string kind = pk::packageCode(rt, *tran, col::TIPFURN, "PART_TIP", &why);
+  const std::string partner = pk::packageCode(rt, *tran, col::FURNIZOR, "PART_COD", &why);
   if (!why.empty()) return why;
   if (isBlank(kind)) kind = "F";
   if (std::optional<Value> found = callByName(rt, "VF_PART", {Value::chr(kind + partner)});
       found && !(found->isLogical() && found->logical()))
     return "Furnizor INEXISTENT: " + kind + "-" + trimBlanks(partner);
-  setTran(rt, "TIPFURN", Value::chr(kind));
-  setTran(rt, "FURNIZOR", Value::chr(partner));
+  setTran(rt, col::TIPFURN, Value::chr(kind));
+  setTran(rt, col::FURNIZOR, Value::chr(partner));
   // The supplier's VAT-on-receipt status and the operations it allows; its
   // message is the form's warning, no refusal.
   (void)vatOnReceipt(rt, false);
-  Value order = pk::packageValue(rt, *tran, "NRCMD", "DOC_NRCMD", &why);
-  Value total = pk::packageValue(rt, *tran, "VAL", "DOC_VAL", &why);
-  Value vat = pk::packageValue(rt, *tran, "TVA", "DOC_VALTVA", &why);
+  Value order = pk::packageValue(rt, *tran, col::NRCMD, "DOC_NRCMD", &why);
+  Value total = pk::packageValue(rt, *tran, col::VAL, "DOC_VAL", &why);
+  Value vat = pk::packageValue(rt, *tran, col::TVA, "DOC_VALTVA", &why);
   if (!why.empty()) return why;
-  if (given(order)) setTran(rt, "NRCMD", order);
-  setTran(rt, "VAL", total);
-  if (!pk::readField(rt, "DOC_VALTVA").isNil()) setTran(rt, "TVA", vat);
+  if (given(order)) setTran(rt, col::NRCMD, order);
+  setTran(rt, col::VAL, total);
+  if (!pk::readField(rt, "DOC_VALTVA").isNil()) setTran(rt, col::TVA, vat);
   // The header written, its append journalled.
   if (receiptExists(rt, number)) return "Receptie existenta: " + trimBlanks(number) + " !";
   if (Status st = runJournal(rt).appendRecord(*tran, "tran"); !st.ok())
@@ -213,12 +214,12 @@ std::string lotmCrRind(Runtime& rt) {
   const LotReceipt receipt = lotReceipt(rt);
   lotInit(rt, receipt);
   std::string why;
-  const std::string gest = pk::packageCode(rt, *lots, "GEST", "GEST", &why);
-  const std::string item = pk::packageCode(rt, *lots, "CODMAT", "CODMAT", &why);
-  Value qty = pk::packageValue(rt, *lots, "STOCI", "CANT", &why);
-  Value pach = pk::packageValue(rt, *lots, "PACH", "PUACH", &why);
-  Value pliv = pk::packageValue(rt, *lots, "PLIV", "PULIV", &why);
-  Value pvin = pk::packageValue(rt, *lots, "PVIN", "PUVIN", &why);
+  const std::string gest = pk::packageCode(rt, *lots, col::GEST, col::GEST, &why);
+  const std::string item = pk::packageCode(rt, *lots, col::CODMAT, col::CODMAT, &why);
+  Value qty = pk::packageValue(rt, *lots, col::STOCI, col::CANT, &why);
+  Value pach = pk::packageValue(rt, *lots, col::PACH, "PUACH", &why);
+  Value pliv = pk::packageValue(rt, *lots, col::PLIV, col::PULIV, &why);
+  Value pvin = pk::packageValue(rt, *lots, col::PVIN, col::PUVIN, &why);
   if (!why.empty()) return why;
   if (!lookUp(rt, "gest", gest, [](table::Table&) {})) return "Gestiune INEXISTENTA !";
   rt.setVar("LOTM_GEST", Value::chr(gest));
@@ -227,7 +228,7 @@ std::string lotmCrRind(Runtime& rt) {
     return "Articolul " + trimBlanks(item) + " nu exista in nomenclator !";
   // The item's group, which also chooses the stock accounts below.
   lookUp(rt, "nomm", item, [&](table::Table& t) {
-    rt.setVar("LOTM_GRUPA", Value::chr(padRight(rundata::text(t, "GRUPA"), 6)));
+    rt.setVar("LOTM_GRUPA", Value::chr(padRight(rundata::text(t, col::GRUPA), 6)));
   });
   if (lookUp(rt, "lotm", padRight(receipt.number, 6) + item + gest, [](table::Table&) {}))
     return "Lot EXISTENT !";
@@ -246,11 +247,13 @@ std::string lotmCrRind(Runtime& rt) {
   // The VAT rate: at the entry date for a sale-price warehouse, else the item's.
   double rate = rt.getVar("LOTM_TVA").num();
   if (trimBlanks(rt.getVar("LOTM_TIPGEST").str()) != "MA")
-    lookUp(rt, "nomm", item, [&](table::Table& t) { rate = rundata::num(t, "TVA"); });
+    lookUp(rt, "nomm", item, [&](table::Table& t) { rate = rundata::num(t, col::TVA); });
   const FilledPrices p = fillLotPrices(pach.num(), pliv.num(), pvin.num(), rate);
   rt.setVar("LOTM_STOCI", qty);
-  for (auto [name, v] :
-       {std::pair{"PACH", p.pach}, {"PLIV", p.pliv}, {"PVIN", p.pvin}, {"PINR", p.pinr}}) {
+  for (auto [name, v] : {std::pair{col::PACH, p.pach},
+                         {col::PLIV, p.pliv},
+                         {col::PVIN, p.pvin},
+                         {col::PINR, p.pinr}}) {
     std::optional<Value> fits = pk::checkedValue(pk::tableField(*lots, name), Value::num(v));
     if (!fits) return pk::badValueMessage(name);
     rt.setVar(lotVar(name), *fits);
@@ -296,13 +299,13 @@ packages::ExportOutcome tranExport(Runtime& rt, const std::string& command,
     const std::string filterText = tran->filterText();
     const std::string limit = upperTrimmed(journal);
     if (!limit.empty()) {
-      const int nrjur = tran->fieldPos("NRJUR");
+      const int nrjur = tran->fieldPos(col::NRJUR);
       tran->setFilter(
           [tran, nrjur, limit] {
             return !tran->deleted() && upperAscii(tran->get(nrjur).str()).rfind(limit, 0) == 0;
           },
           "tran->NRJUR = RTRIM(x_jursel) .AND. ! DELETED()");
-      if (tran->eof() || upperAscii(rundata::text(*tran, "NRJUR")).rfind(limit, 0) != 0)
+      if (tran->eof() || upperAscii(rundata::text(*tran, col::NRJUR)).rfind(limit, 0) != 0)
         (void)tran->goTop();
     }
     areas.select(areas.areaOf("tran"));

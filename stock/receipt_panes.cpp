@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/shutdown.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/table_scope.h"
@@ -42,7 +43,7 @@ using Dialog = entity::PaneDialog;
 // The warnings of a form left, 5 seconds each.
 void leaveWarnings(Runtime& rt) {
   const std::string flags = tranText(rt, "FL");
-  LeaveFacts f{tranDate(rt, "DATAINT"), tranDate(rt, "DATADOC"), tranDate(rt, "DATACHEL"),
+  LeaveFacts f{tranDate(rt, col::DATAINT), tranDate(rt, col::DATADOC), tranDate(rt, col::DATACHEL),
                flags.find('H') != std::string::npos};
   Value vat = rt.getVar("TRAN_TVA");
   f.unregisteredWithVat = vat.isNum() && vat.num() != 0 && supplierUnregistered(rt);
@@ -70,7 +71,7 @@ entity::Outcome save(Dialog& d, ui::Window* form) {
   if (d.op == 'A') {
     d.op = 'E';
     d.rt.setVar("X_OPER", Value::chr("E"));
-    const std::string gest = tranText(d.rt, "GEST");
+    const std::string gest = tranText(d.rt, col::GEST);
     d.rt.setVar("TRAN_ADDRIND", Value::logical(!(gest.size() == 4 && gest[0] == 'X' &&
                                                  trimBlanks(gest).size() == 4)));
     if (form) entity::lockField(*form, "TRAN_NRTRAN");
@@ -126,9 +127,9 @@ void viewCreditors(Runtime& rt) {
     spec.items.push_back({std::string(label) + kind + "-" + code, 0});
     entries.push_back({kind, code});
   };
-  add("Furnizor   ", tranText(rt, "TIPFURN"), "FURNIZOR");
-  add("Vama       ", "F", "FURVAMA");
-  add("Cheltuieli ", "F", "FURCHEL");
+  add("Furnizor   ", tranText(rt, col::TIPFURN), col::FURNIZOR);
+  add("Vama       ", "F", col::FURVAMA);
+  add("Cheltuieli ", "F", col::FURCHEL);
   if (entries.empty()) {
     tk->beepErr();
     return;
@@ -142,7 +143,7 @@ void viewCreditors(Runtime& rt) {
 
 // The free text's field: its width when it is a character field (0: a memo).
 int textWidth(Runtime& rt) {
-  return entity::freeTextWidth(rt, "tran", "TXTLIBER", kNoTextField);
+  return entity::freeTextWidth(rt, "tran", col::TXTLIBER, kNoTextField);
 }
 
 ui::WindowRef textPane(const std::shared_ptr<Dialog>& d, int top, int rows, bool editable) {
@@ -160,7 +161,7 @@ ui::WindowRef lotPane(Runtime& rt, int top, int least) {
   return entity::rowsPane(rt, "LOTM_WFILE", top, least, [&rt](ui::Toolkit& k, ui::Window& w) {
     // The receipt's lots: a new receipt has its number once saved.
     if (auto* cols = ui::browseColumns(w); cols && !cols->empty()) {
-      (*cols)[0].filter = padRight(tranText(rt, "NRTRAN"), 6);
+      (*cols)[0].filter = padRight(tranText(rt, col::NRTRAN), 6);
       ui::hfRefrAll(k, w);
     }
     Value adding = rt.getVar("TRAN_ADDRIND");
@@ -175,7 +176,7 @@ ui::WindowRef lotPane(Runtime& rt, int top, int least) {
 
 bool freeTextShown(Runtime& rt, char op) {
   if (tranText(rt, "FL").find('x') != std::string::npos) return true;
-  return op != 'A' && !trimBlanks(tranText(rt, "TXTLIBER")).empty();
+  return op != 'A' && !trimBlanks(tranText(rt, col::TXTLIBER)).empty();
 }
 
 PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
@@ -191,7 +192,7 @@ PanesRun runReceiptPanes(Runtime& rt, const entity::EntityDef& def, char op) {
     entity::shiftUp(header, std::min(over, header.top - 1));
   int next = header.bottom + 1;
   if (text) {
-    const bool editable = op == 'A' || trimBlanks(tranText(rt, "STARE")).empty();
+    const bool editable = op == 'A' || trimBlanks(tranText(rt, col::STARE)).empty();
     // What is left after the lot window's rows, four at the least.
     const int rows = std::clamp(tk->maxRow() - next - kLotRows, 5, textRows(*tk));
     panes.push_back(textPane(d, next, rows, editable));

@@ -4,6 +4,7 @@
 #include "stock/receipt_pickers.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/screen_parts.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -19,10 +20,10 @@ std::optional<double> unpaidList(Runtime& rt, int top, std::optional<int> left,
   if (!tk || !t || t->eof()) return std::nullopt;
   const Value set = rt.getVar("X_FLGECRAN");
   const int layout = set.isNum() ? static_cast<int>(set.num()) : 1;
-  const std::string code = layout == 7   ? text(*t, "FURVAMA")
-                           : layout == 8 ? text(*t, "FURCHEL")
-                                         : text(*t, "FURNIZOR");
-  const std::string type = layout == 7 || layout == 8 ? "F" : text(*t, "TIPFURN");
+  const std::string code = layout == 7   ? text(*t, col::FURVAMA)
+                           : layout == 8 ? text(*t, col::FURCHEL)
+                                         : text(*t, col::FURNIZOR);
+  const std::string type = layout == 7 || layout == 8 ? "F" : text(*t, col::TIPFURN);
   if (trimBlanks(code).empty()) {
     tk->beepErr();
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/def_builders.h"
 #include "entity/screen_parts.h"
@@ -51,7 +52,7 @@ BrowseColumn restOf(const char* value, const char* paid, const char* creditor, b
   return computed(
       "    De plata",
       [=](Runtime&, table::Table& t) {
-        const double v = num(t, value) + (revaluation ? num(t, "VALREV") : 0);
+        const double v = num(t, value) + (revaluation ? num(t, col::VALREV) : 0);
         return Value::num(restToPay(t, v, num(t, paid), creditor), 12, 2);
       },
       ">0");
@@ -75,7 +76,7 @@ bool run(Runtime& rt, const entity::EntityDef& def, const PickArgs& a,
   p.title = "Receptii/Intrari";
   p.operations = "{|o,a| OP_TRAN(o,a)}";
   p.viewText = "Alt V      - Vizualizare receptie";
-  p.code = "NRTRAN";
+  p.code = col::NRTRAN;
   p.top = a.top;
   p.left = a.left;
   p.bottom = a.bottom;
@@ -109,47 +110,48 @@ bool pickReceipt(Runtime& rt, const entity::EntityDef& def, const PickArgs& a) {
   std::vector<BrowseColumn> cols;
   if (kind == "F") {
     cols = {c[kNr], c[kDate], c[kSupplier], c[kDocNumber]};
-    if (a.all) cols.push_back(dateOf("Data fur", "DATADOC"));
-    cols.push_back(currency.empty() ? restOf("VAL", "PLA", "", true)
-                                    : restOf("VALDOL", "PLADOL", "", false));
+    if (a.all) cols.push_back(dateOf("Data fur", col::DATADOC));
+    cols.push_back(currency.empty() ? restOf(col::VAL, col::PLA, "", true)
+                                    : restOf(col::VALDOL, col::PLADOL, "", false));
   } else if (kind == "V") {
     cols = {c[kNr],
             c[kDate],
             c[kCustomsCreditor],
             c[kCustomsDoc],
-            dateOf("Data vam", "DATAVAMA"),
-            restOf("VALVAMA", "PLAVAMA", "V", false)};
+            dateOf("Data vam", col::DATAVAMA),
+            restOf(col::VALVAMA, col::PLAVAMA, "V", false)};
   } else if (kind == "C") {
     cols = {c[kNr],
             c[kDate],
             c[kExpCreditor],
             c[kExpDoc],
-            dateOf("Data che", "DATACHEL"),
-            restOf("VALCHEL", "PLACHEL", "C", false)};
+            dateOf("Data che", col::DATACHEL),
+            restOf(col::VALCHEL, col::PLACHEL, "C", false)};
   } else {
-    cols = {c[kGest],
-            c[kType],
-            computed(
-                "Cod lista",
-                [](Runtime&, table::Table& t) { return Value::chr(padRight(text(t, "CODL"), 9)); },
-                "F"),
-            c[kNr],
-            c[kDate],
-            c[kSupplier],
-            computed("Valoare lei",
-                     [](Runtime&, table::Table& t) { return Value::num(num(t, "VAL"), 12, 2); })};
+    cols = {
+        c[kGest],
+        c[kType],
+        computed(
+            "Cod lista",
+            [](Runtime&, table::Table& t) { return Value::chr(padRight(text(t, col::CODL), 9)); },
+            "F"),
+        c[kNr],
+        c[kDate],
+        c[kSupplier],
+        computed("Valoare lei",
+                 [](Runtime&, table::Table& t) { return Value::num(num(t, col::VAL), 12, 2); })};
   }
   cols.push_back(c[kState]);
   const auto [partnerKind, code] = partnerOf(a.partner);
   std::function<bool(table::Table&)> keep;
   if (!code.empty() || !currency.empty())
     keep = [kind, partnerKind, code, currency](table::Table& t) {
-      if (!currency.empty() && trimBlanks(text(t, "MONEDA")) != currency) return false;
+      if (!currency.empty() && trimBlanks(text(t, col::MONEDA)) != currency) return false;
       if (code.empty()) return true;
-      if (kind == "V") return trimBlanks(text(t, "FURVAMA")) == code;
-      if (kind == "C") return trimBlanks(text(t, "FURCHEL")) == code;
-      return trimBlanks(text(t, "TIPFURN")) == partnerKind &&
-             trimBlanks(text(t, "FURNIZOR")) == code;
+      if (kind == "V") return trimBlanks(text(t, col::FURVAMA)) == code;
+      if (kind == "C") return trimBlanks(text(t, col::FURCHEL)) == code;
+      return trimBlanks(text(t, col::TIPFURN)) == partnerKind &&
+             trimBlanks(text(t, col::FURNIZOR)) == code;
     };
   return run(rt, def, a, cols, std::move(keep),
              kind.empty() ? std::function<void(Runtime&, table::Table&)>() : latest);
@@ -174,9 +176,9 @@ bool pickTransport(Runtime& rt, const entity::EntityDef& def, const PickArgs& a)
                                     c[kEtPhase],
                                     c[kEtState],
                                     computed("RecSt", [](Runtime&, table::Table& t) {
-                                      return Value::chr(padRight(text(t, "STARE"), 5));
+                                      return Value::chr(padRight(text(t, col::STARE), 5));
                                     })};
-  auto keep = [](table::Table& t) { return !trimBlanks(text(t, "ET_TIP")).empty(); };
+  auto keep = [](table::Table& t) { return !trimBlanks(text(t, col::ET_TIP)).empty(); };
   // From the working day backwards.
   auto position = [](Runtime& r, table::Table& t) {
     const Value day = r.getVar("DATACURENTA");
@@ -200,7 +202,7 @@ bool pickVatOnPayment(Runtime& rt, const entity::EntityDef& def, const PickArgs&
                                     c[kDate],
                                     c[kSupplier],
                                     c[kDocNumber],
-                                    dateOf("Data fur", "DATADOC"),
+                                    dateOf("Data fur", col::DATADOC),
                                     filtered(c[kOpTva], "Iz"),
                                     filtered(c[kVatPending], "#0"),
                                     filtered(c[kState], "V")};

@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/document_page.h"
 #include "entity/posting_walk.h"
@@ -32,7 +33,7 @@ table::Table* itemOf(Runtime& rt, table::Table& lot) {
   table::Table* items = area(rt, "nomm");
   if (!items) return nullptr;
   (void)items->setOrder(1);
-  const bool found = items->seek(Value::chr(text(lot, "CODMAT")), table::SeekMode::Exact).ok() &&
+  const bool found = items->seek(Value::chr(text(lot, col::CODMAT)), table::SeekMode::Exact).ok() &&
                      items->found() && !items->deleted();
   return found ? items : nullptr;
 }
@@ -64,7 +65,7 @@ bool printReceipt(Runtime& rt, const std::string& mode) {
   table::Table* tran = area(rt, "tran");
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tran || tran->eof() || !tk) return false;
-  if (text(*tran, "STARE").find('X') != std::string::npos) {
+  if (text(*tran, col::STARE).find('X') != std::string::npos) {
     sayError(rt, kIncomplete);
     return false;
   }
@@ -74,9 +75,9 @@ bool printReceipt(Runtime& rt, const std::string& mode) {
   declareReceiptVars(rt);
   for (const char* v : kPageVars) rt.declarePrivate(v);
   const std::uint32_t record = tran->recNo();
-  const std::string number = text(*tran, "NRTRAN"), type = text(*tran, "TIPDCM");
-  const std::string key =
-      padRight(text(*tran, "NRJUR"), 5) + padRight(type, 5) + padRight(text(*tran, "MODEL"), 1);
+  const std::string number = text(*tran, col::NRTRAN), type = text(*tran, col::TIPDCM);
+  const std::string key = padRight(text(*tran, col::NRJUR), 5) + padRight(type, 5) +
+                          padRight(text(*tran, col::MODEL), 1);
   bool printed = false;
   if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) {
     sayError(rt, "Tip document: " + key + " INEXISTENT !");
@@ -155,16 +156,17 @@ bool postReceipts(Runtime& rt, const std::string& start) {
       break;
     }
     if (!accepted(rt, "")) continue;
-    const std::string journal = text(*tran, "NRJUR"), number = text(*tran, "NRTRAN");
-    entity::postingMonitor(rt, "-",
-                           Value::array({Value::chr(journal), Value::chr(text(*tran, "TIPDCM")),
-                                         Value::chr(number), Value::date(date(*tran, "DATAINT"))}));
-    if (text(*tran, "STARE").find('V') == std::string::npos) {
+    const std::string journal = text(*tran, col::NRJUR), number = text(*tran, col::NRTRAN);
+    entity::postingMonitor(
+        rt, "-",
+        Value::array({Value::chr(journal), Value::chr(text(*tran, col::TIPDCM)), Value::chr(number),
+                      Value::date(date(*tran, col::DATAINT))}));
+    if (text(*tran, col::STARE).find('V') == std::string::npos) {
       note(rt, "*   Receptie/intrare:" + journal + "/" + number + " nu este validata");
       ++notValidated;
       continue;
     }
-    const std::string key = padRight(journal, 5) + padRight(text(*tran, "TIPDCM"), 5);
+    const std::string key = padRight(journal, 5) + padRight(text(*tran, col::TIPDCM), 5);
     auto has = [&](const char* block) { return sections.hasBlock(key, block); };
     const bool head = has("#INCEPUT"), line = has("#RIND"), end = has("#SFIRSIT");
     if (!head && !line && !end) continue;
@@ -175,7 +177,7 @@ bool postReceipts(Runtime& rt, const std::string& start) {
     Runtime::Frame frame(rt, "TRAN_CONTARE");
     declareReceiptVars(rt);
     const std::uint32_t record = tran->recNo();
-    const std::string docCentre = text(*tran, "CENTDOC");
+    const std::string docCentre = text(*tran, col::CENTDOC);
     loadHeader(rt, *tran, false);
     run("#INCEPUT", "MR-I", docCentre);
     if (line)
@@ -183,11 +185,11 @@ bool postReceipts(Runtime& rt, const std::string& start) {
         (void)lots.goTo(r);
         table::Table* item = itemOf(rt, lots);
         if (!item) {
-          note(rt, "*** Articolul: " + text(lots, "CODMAT") + " NU EXISTA in Nomenclator !");
+          note(rt, "*** Articolul: " + text(lots, col::CODMAT) + " NU EXISTA in Nomenclator !");
           continue;
         }
         loadLine(rt, lots, item);
-        const std::string centre = text(lots, "CENTLOT");
+        const std::string centre = text(lots, col::CENTLOT);
         run("#RIND", "MR-R", trimBlanks(centre).empty() ? docCentre : centre);
       }
     (void)tran->goTo(record);

@@ -4,6 +4,7 @@
 // Layer: stock.
 #include "stock/receipt_records.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/locks.h"
@@ -55,7 +56,7 @@ bool usedByExits(Runtime& rt, table::Table& lot) {
   if (!lines) return false;
   const int order = lines->order();
   (void)lines->setOrder(2);
-  const std::string key = text(lot, "CODMAT") + text(lot, "GEST") + text(lot, "NRTRAN");
+  const std::string key = text(lot, col::CODMAT) + text(lot, col::GEST) + text(lot, col::NRTRAN);
   bool used = false;
   for ((void)lines->seek(Value::chr(key), table::SeekMode::Soft); !lines->eof() && !used;
        (void)lines->skip(1)) {
@@ -83,10 +84,10 @@ std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
       return "";
     }
     table::Table& t = lock.table();
-    const std::string number = text(t, "NRTRAN");
-    if (t.deleted() || num(t, "NB_UPD") != formCounter)
+    const std::string number = text(t, col::NRTRAN);
+    if (t.deleted() || num(t, col::NB_UPD) != formCounter)
       message = msg::kDeleteStale;
-    else if (text(t, "STARE").find('V') != std::string::npos)
+    else if (text(t, col::STARE).find('V') != std::string::npos)
       message = msg::kValidatedNoDelete;
     else if (hasLots(rt, number))
       message = msg::kHasLots;
@@ -111,8 +112,8 @@ std::string appendLot(Runtime& rt, double formCounter,
     HeldLock lock(rt, "tran", kCurrentRecord);
     if (!lock.ok()) return "";
     table::Table& t = lock.table();
-    const std::string number = text(t, "NRTRAN");
-    if (t.deleted() || num(t, "NB_UPD") != formCounter) {
+    const std::string number = text(t, col::NRTRAN);
+    if (t.deleted() || num(t, col::NB_UPD) != formCounter) {
       message = msg::kAddStale;
     } else {
       auto& areas = coreState(rt).areas;
@@ -123,17 +124,18 @@ std::string appendLot(Runtime& rt, double formCounter,
         areas.select(caller);
         if (!appended) return false;
         const std::uint32_t mine = lots->recNo();
-        bool ok = put(*lots, "NRTRAN", Value::chr(number));
+        bool ok = put(*lots, col::NRTRAN, Value::chr(number));
         for (const auto& [f, v] : fields) ok = ok && put(*lots, f, v);
         ok = ok && lots->flush().ok();
         // Another live lot with the same key: this one goes again.
-        const std::string key = text(*lots, "NRTRAN") + text(*lots, "CODMAT") + text(*lots, "GEST");
+        const std::string key =
+            text(*lots, col::NRTRAN) + text(*lots, col::CODMAT) + text(*lots, col::GEST);
         const int order = lots->order();
         (void)lots->setOrder(1);
         bool twin = false;
         for ((void)lots->seek(Value::chr(key), table::SeekMode::Soft);
              !lots->eof() &&
-             text(*lots, "NRTRAN") + text(*lots, "CODMAT") + text(*lots, "GEST") == key;
+             text(*lots, col::NRTRAN) + text(*lots, col::CODMAT) + text(*lots, col::GEST) == key;
              (void)lots->skip(1))
           if (lots->recNo() != mine && !lots->deleted()) twin = true;
         (void)lots->setOrder(order);
@@ -168,16 +170,17 @@ std::string editLot(Runtime& rt, std::optional<double> receiptCounter, double lo
     if (!lock.ok()) return "";
     table::Table& lot = lock.table();
     const bool receiptChanged = receipt && (receipt->table().deleted() ||
-                                            num(receipt->table(), "NB_UPD") != *receiptCounter);
-    if (receiptChanged || lot.deleted() || num(lot, "NB_UPD") != lotCounter) {
+                                            num(receipt->table(), col::NB_UPD) != *receiptCounter);
+    if (receiptChanged || lot.deleted() || num(lot, col::NB_UPD) != lotCounter) {
       message = msg::kEditStale;
     } else {
-      const std::string key = text(lot, "NRTRAN") + text(lot, "CODMAT") + text(lot, "GEST");
+      const std::string key =
+          text(lot, col::NRTRAN) + text(lot, col::CODMAT) + text(lot, col::GEST);
       *saved = loggedChange(runLog(rt), contextOf(lot, "lotm", key, 'E'), [&] {
         bool ok = true;
         for (const auto& [f, v] : fields)
-          if (f != "NB_UPD") ok = ok && put(lot, f, v);
-        ok = ok && put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD"))));
+          if (f != col::NB_UPD) ok = ok && put(lot, f, v);
+        ok = ok && put(lot, col::NB_UPD, Value::num(nextCounter(num(lot, col::NB_UPD))));
         return ok && lot.flush().ok();
       });
     }
@@ -200,9 +203,9 @@ std::string deleteLot(Runtime& rt, double receiptCounter, double lotCounter, boo
       return "";
     }
     table::Table& t = receipt.table();
-    if (t.deleted() || num(t, "NB_UPD") != receiptCounter) {
+    if (t.deleted() || num(t, col::NB_UPD) != receiptCounter) {
       message = msg::kDeleteNotAllowed;
-    } else if (!trimBlanks(text(t, "STARE")).empty()) {
+    } else if (!trimBlanks(text(t, col::STARE)).empty()) {
       message = msg::kValidatedNoDelete;
     } else {
       HeldLock lock(rt, "lotm", kCurrentRecord);
@@ -211,8 +214,9 @@ std::string deleteLot(Runtime& rt, double receiptCounter, double lotCounter, boo
         return "";
       }
       table::Table& lot = lock.table();
-      const std::string key = text(lot, "NRTRAN") + text(lot, "CODMAT") + text(lot, "GEST");
-      if (lot.deleted() || num(lot, "NB_UPD") != lotCounter)
+      const std::string key =
+          text(lot, col::NRTRAN) + text(lot, col::CODMAT) + text(lot, col::GEST);
+      if (lot.deleted() || num(lot, col::NB_UPD) != lotCounter)
         message = msg::kDeleteStale;
       else if (usedByExits(rt, lot))
         message = msg::kLotInExits;
@@ -251,11 +255,11 @@ std::string deleteAllLots(Runtime& rt, double receiptCounter, int* count) {
       return "";
     }
     table::Table& t = receipt.table();
-    const std::string number = text(t, "NRTRAN");
+    const std::string number = text(t, col::NRTRAN);
     const std::vector<std::uint32_t> records = receiptLots(*lots, number);
-    if (t.deleted() || num(t, "NB_UPD") != receiptCounter) {
+    if (t.deleted() || num(t, col::NB_UPD) != receiptCounter) {
       message = msg::kDeleteNotAllowed;
-    } else if (!trimBlanks(text(t, "STARE")).empty()) {
+    } else if (!trimBlanks(text(t, col::STARE)).empty()) {
       message = msg::kValidatedNoDelete;
     } else {
       for (std::uint32_t r : records)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/number_text.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -24,12 +25,12 @@ std::string nextReceiptNumber(table::Table& tran, const std::string& journal, Da
   else
     (void)tran.skip(-1);
   std::string number;
-  if (tran.bof() || tran.eof() || text(tran, "NRJUR") != code) {
+  if (tran.bof() || tran.eof() || text(tran, col::NRJUR) != code) {
     char b[16];
     std::snprintf(b, sizeof b, "%02d0001", workingDay.year() % 100);
     number = b;
   } else {
-    number = h_IncNrDoc(text(tran, "NRTRAN"));
+    number = h_IncNrDoc(text(tran, col::NRTRAN));
   }
   (void)tran.setOrder(1);
   if (tran.seek(Value::chr(number), table::SeekMode::Exact).ok() && tran.found())
@@ -41,10 +42,10 @@ std::string nextReceiptNumber(table::Table& tran, const std::string& journal, Da
 
 double restToPay(table::Table& tran, double value, double paid, const std::string& creditor) {
   const std::string c = trimBlanks(creditor);
-  const bool filled = c.empty() || (c == "V" && !trimBlanks(text(tran, "FURVAMA")).empty()) ||
-                      (c == "C" && !trimBlanks(text(tran, "FURCHEL")).empty());
-  const bool payable = text(tran, "CODL").find('F') != std::string::npos &&
-                       text(tran, "STARE").find('V') != std::string::npos;
+  const bool filled = c.empty() || (c == "V" && !trimBlanks(text(tran, col::FURVAMA)).empty()) ||
+                      (c == "C" && !trimBlanks(text(tran, col::FURCHEL)).empty());
+  const bool payable = text(tran, col::CODL).find('F') != std::string::npos &&
+                       text(tran, col::STARE).find('V') != std::string::npos;
   return roundDecimal(payable && filled ? value - paid : 0 - paid, 2);
 }
 
@@ -71,12 +72,12 @@ bool entryDateChangesVat(Runtime& rt, const std::string& number, Date from, Date
   (void)items->setOrder(1);
   bool changes = false;
   for ((void)lots->seek(Value::chr(number), table::SeekMode::Soft);
-       !changes && !lots->eof() && text(*lots, "NRTRAN") == number; (void)lots->skip(1)) {
-    if (lots->deleted() || text(*lots, "TIPGEST").compare(0, 2, "MA") != 0) continue;
-    if (!items->seek(Value::chr(text(*lots, "CODMAT")), table::SeekMode::Exact).ok() ||
+       !changes && !lots->eof() && text(*lots, col::NRTRAN) == number; (void)lots->skip(1)) {
+    if (lots->deleted() || text(*lots, col::TIPGEST).compare(0, 2, "MA") != 0) continue;
+    if (!items->seek(Value::chr(text(*lots, col::CODMAT)), table::SeekMode::Exact).ok() ||
         !items->found())
       continue;
-    const Value type = Value::chr(text(*items, "TVAPOZ"));
+    const Value type = Value::chr(text(*items, col::TVAPOZ));
     auto at = [&](const char* fn, Date d) {
       return callByNameRequired(rt, fn, {Value::date(d), type});
     };

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/numfmt.h"
@@ -68,9 +69,9 @@ std::vector<UnpaidPart> unpaidParts(Runtime& rt, const std::string& partner, Dat
   }
   int receipts = 0;
   for (; !t->bof() && !t->eof() && t->recNo(); (void)t->skip(-1)) {
-    if (!t->deleted() && !from.empty() && date(*t, "DATAINT").day > from.day) continue;
-    if (t->deleted() || text(*t, "STARE").find('V') == std::string::npos ||
-        text(*t, "CODL").find('F') == std::string::npos)
+    if (!t->deleted() && !from.empty() && date(*t, col::DATAINT).day > from.day) continue;
+    if (t->deleted() || text(*t, col::STARE).find('V') == std::string::npos ||
+        text(*t, col::CODL).find('F') == std::string::npos)
       continue;
     struct Part {
       char kind;
@@ -78,11 +79,11 @@ std::vector<UnpaidPart> unpaidParts(Runtime& rt, const std::string& partner, Dat
       const char *value, *paid, *document, *date, *due;
     };
     const Part parts[] = {
-        {'F', text(*t, "TIPFURN") + padRight(text(*t, "FURNIZOR"), 7), "VAL", "PLA", "NRDOC",
-         "DATADOC", "FDSCAD"},
-        {'V', "F" + padRight(text(*t, "FURVAMA"), 7), "VALVAMA", "PLAVAMA", "NRVAMA", "DATAVAMA",
+        {'F', text(*t, col::TIPFURN) + padRight(text(*t, col::FURNIZOR), 7), col::VAL, col::PLA,
+         col::NRDOC, col::DATADOC, col::FDSCAD},
+        {'V', "F" + padRight(text(*t, col::FURVAMA), 7), "VALVAMA", "PLAVAMA", "NRVAMA", "DATAVAMA",
          "VDSCAD"},
-        {'C', "F" + padRight(text(*t, "FURCHEL"), 7), "VALCHEL", "PLACHEL", "NRCHEL", "DATACHEL",
+        {'C', "F" + padRight(text(*t, col::FURCHEL), 7), "VALCHEL", "PLACHEL", "NRCHEL", "DATACHEL",
          "CDSCAD"},
     };
     bool ofPartner = false;
@@ -94,7 +95,7 @@ std::vector<UnpaidPart> unpaidParts(Runtime& rt, const std::string& partner, Dat
       if (rest == 0) continue;
       UnpaidPart u;
       u.kind = p.kind;
-      u.number = text(*t, "NRTRAN");
+      u.number = text(*t, col::NRTRAN);
       u.document = text(*t, p.document);
       u.date = date(*t, p.date);
       u.due = date(*t, p.due);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/journal.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -64,12 +65,12 @@ Payments scanPayments(Runtime& rt, const std::string& nrtran, bool currency) {
   const int order = inc->order();
   (void)inc->setOrder(3);
   for ((void)inc->seek(Value::chr(nrtran), table::SeekMode::Soft);
-       !inc->eof() && text(*inc, "NRFAC") == nrtran; (void)inc->skip(1)) {
-    const std::string kind = text(*inc, "TIPFACT");
-    if (inc->deleted() || !contains(text(*inc, "STARE"), 'V')) continue;
+       !inc->eof() && text(*inc, col::NRFAC) == nrtran; (void)inc->skip(1)) {
+    const std::string kind = text(*inc, col::TIPFACT);
+    if (inc->deleted() || !contains(text(*inc, col::STARE), 'V')) continue;
     if (kind != "F" && kind != "V" && kind != "C") continue;
     p.validated = true;
-    (num(*inc, "TVAIP") != 0 ? p.withVatOnPayment : p.withoutVatOnPayment) = true;
+    (num(*inc, col::TVAIP) != 0 ? p.withVatOnPayment : p.withoutVatOnPayment) = true;
     if (kind == "F" && currency) p.currencySupplier = true;
   }
   (void)inc->setOrder(order);
@@ -139,23 +140,23 @@ bool Validation::prepare() {
     if (catalogued(rt_, "inc") && !locks_.lockFile("inc")) return false;
   }
   (void)tran_->goTo(recno_);  // read again under the lock
-  nrtran_ = text(*tran_, "NRTRAN");
-  journal_ = text(*tran_, "NRJUR");
+  nrtran_ = text(*tran_, col::NRTRAN);
+  journal_ = text(*tran_, col::NRJUR);
   // 6. The document type, and its flags (sub-memo MACHETA of model "A").
-  const std::string head = padRight(journal_, 5) + padRight(text(*tran_, "TIPDCM"), 5);
-  typeKey_ = head + padRight(text(*tran_, "MODEL"), 1);
+  const std::string head = padRight(journal_, 5) + padRight(text(*tran_, col::TIPDCM), 5);
+  typeKey_ = head + padRight(text(*tran_, col::MODEL), 1);
   if (!callByNameRequired(rt_, "SR_TDOC", {Value::chr(typeKey_)}).logical())
     return fail(msg::kNoType);
-  flags_ = typeFlags(rt_, journal_, text(*tran_, "TIPDCM"));
+  flags_ = typeFlags(rt_, journal_, text(*tran_, col::TIPDCM));
   // 7. As read into the form.
   if (!entity::asReadIntoForm(rt_, *tran_, "TRAN_")) return fail(msg::kChangedElsewhere);
   // 8. The dates.
-  if (const std::string refused = entity::documentDayRefusal(rt_, date(*tran_, "DATAINT"),
+  if (const std::string refused = entity::documentDayRefusal(rt_, date(*tran_, col::DATAINT),
                                                              msg::kArchived, msg::kNotInMonth);
       !refused.empty())
     return fail(refused);
   // 9. The payments.
-  payments_ = scanPayments(rt_, nrtran_, !trimBlanks(text(*tran_, "MONEDA")).empty());
+  payments_ = scanPayments(rt_, nrtran_, !trimBlanks(text(*tran_, col::MONEDA)).empty());
   if (payments_.currencySupplier) return fail(msg::kCurrencyPayments);
   if (payments_.validated) sayWarning(rt_, msg::kValidatedPayments, 2);
   // 10. The header.
@@ -167,13 +168,13 @@ bool Validation::prepare() {
 
 bool Validation::statusQuery() {
   const std::string fiscal = upperTrimmed(varText(rt_, "XR_CODFISF"));
-  const std::string status = text(*tran_, "TVAIFURN");
+  const std::string status = text(*tran_, col::TVAIFURN);
   std::string payer;
   if (validAnaf_) {
-    Date day = date(*tran_, "DATADOC");
-    if (day.empty()) day = date(*tran_, "DATAINT");
-    const entity::PartnerStatus answer =
-        entity::partnerVatStatus(rt_, text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR"), day);
+    Date day = date(*tran_, col::DATADOC);
+    if (day.empty()) day = date(*tran_, col::DATAINT);
+    const entity::PartnerStatus answer = entity::partnerVatStatus(
+        rt_, text(*tran_, col::TIPFURN) + text(*tran_, col::FURNIZOR), day);
     queried_ = answer.queried;
     if (queried_) {
       const std::string& active = answer.active;
@@ -207,11 +208,11 @@ bool Validation::writeLot(table::Table& lot) {
       {"PCONT", "XR_PUCONT"},     {"CONT", "XR_CONTM"}};
   std::string bad;
   if (!rundata::putVars(rt_, lot, kTargets, &bad)) {
-    error_ = "Valoare eronata in campul " + bad + " al lotului " + trimBlanks(text(lot, "CODMAT")) +
-             " !";
+    error_ = "Valoare eronata in campul " + bad + " al lotului " +
+             trimBlanks(text(lot, col::CODMAT)) + " !";
     return false;
   }
-  return put(lot, "NB_UPD", Value::num(nextCounter(num(lot, "NB_UPD")))) && lot.flush().ok();
+  return put(lot, col::NB_UPD, Value::num(nextCounter(num(lot, col::NB_UPD)))) && lot.flush().ok();
 }
 
 bool Validation::body() {
@@ -224,20 +225,20 @@ bool Validation::body() {
   const std::vector<std::uint32_t> lotRecords = receiptLots(lots, nrtran_);
   if (!lotRecords.empty()) {
     (void)lots.goTo(lotRecords.front());
-    rt_.setVar("XR_TIPM", Value::chr(trimBlanks(text(lots, "TIPGEST"))));
-    rt_.setVar("XR_CONTM", Value::chr(text(lots, "CONT")));
+    rt_.setVar("XR_TIPM", Value::chr(trimBlanks(text(lots, col::TIPGEST))));
+    rt_.setVar("XR_CONTM", Value::chr(text(lots, col::CONT)));
   }
   rt_.setVar("XR_ETMASA", Value::num(0));
   rt_.setVar("XR_ETVLIV", Value::num(0));
   rt_.setVar("XR_STAREREC", Value::chr(requested_));
-  rt_.setVar("XR_CODLISTA", Value::chr(text(*tran_, "CODL")));
+  rt_.setVar("XR_CODLISTA", Value::chr(text(*tran_, col::CODL)));
   rt_.setVar("XR_TOTINR", Value::num(0));
   rt_.setVar("XR_TOTCONT", Value::num(0));
   for (const char* n : {"XR_CONTI", "XR_CONTID", "XR_CONTE", "XR_CONTED", "XR_GESTI", "XR_GESTID",
                         "XR_GESTE", "XR_GESTED"})
     rt_.releaseVar(n);
   rt_.setVar("XR_UPD_ID", Value::chr(rundata::auditId(rt_, 'R', journal_, nrtran_)));
-  rt_.setVar("XPLAFURN", Value::num(num(*tran_, "PLA")));
+  rt_.setVar("XPLAFURN", Value::num(num(*tran_, col::PLA)));
   // 13.3 The header's before-image, "#INCEPUT".
   (void)tran_->goTo(recno_);
   journal.write(*tran_, "tran", recno_, 'E');
@@ -247,11 +248,11 @@ bool Validation::body() {
   };
   if (!section("#INCEPUT")) return false;
   // 13.4 Each lot.
-  Date vatDay = date(*tran_, "DATADOC");
-  if (vatDay.empty()) vatDay = date(*tran_, "DATAINT");  // no supplier document date
+  Date vatDay = date(*tran_, col::DATADOC);
+  if (vatDay.empty()) vatDay = date(*tran_, col::DATAINT);  // no supplier document date
   for (std::uint32_t r : lotRecords) {
     (void)lots.goTo(r);
-    const std::string code = text(lots, "CODMAT");
+    const std::string code = text(lots, col::CODMAT);
     bool found = false;
     if (items) {
       (void)items->setOrder(1);
@@ -267,15 +268,15 @@ bool Validation::body() {
     const double value = varNum(rt_, "XR_VCMP");
     purchaseTotal_ = roundDecimal(purchaseTotal_ + value, 2);
     ++lots_;
-    double rate = num(*items, "TVA");
-    if (std::optional<Value> v =
-            callByName(rt_, "GET_TVAC", {Value::date(vatDay), Value::chr(text(*items, "TVAPOZ"))});
-        v && v->isNum() && !trimBlanks(text(*items, "TVAPOZ")).empty())
+    double rate = num(*items, col::TVA);
+    if (std::optional<Value> v = callByName(
+            rt_, "GET_TVAC", {Value::date(vatDay), Value::chr(text(*items, col::TVAPOZ))});
+        v && v->isNum() && !trimBlanks(text(*items, col::TVAPOZ)).empty())
       rate = v->num();
     vatTotal_ = roundDecimal(vatTotal_ + roundDecimal(value * rate / 100, 2), 2);
     (void)lots.goTo(r);
     if (!writeLot(lots)) return false;
-    if (trimBlanks(text(*items, "PROD_TX0")).empty()) {
+    if (trimBlanks(text(*items, col::PROD_TX0)).empty()) {
       if (noProductCode_.size() < 6)
         noProductCode_.push_back(trimBlanks(code));
       else
@@ -324,14 +325,14 @@ bool Validation::bodyChecks() {
 }
 
 bool Validation::vatOperationRecheck() {
-  const std::string stored = trimBlanks(text(*tran_, "OPTVA"));
+  const std::string stored = trimBlanks(text(*tran_, col::OPTVA));
   if (!contains(flags_, 'J') || stored == "Ix" || stored == "Iz") return true;
   if (stored.empty() && std::any_of(typeList_.begin(), typeList_.end(), [](const Value& c) {
         return c.isText() && trimBlanks(c.str()).empty();
       }))
     return true;
   // GET_TVAISOC(date, @message): "D", "N", " ", or "" with the reason.
-  std::vector<Value> soc = {Value::date(date(*tran_, "DATAINT")), Value()};
+  std::vector<Value> soc = {Value::date(date(*tran_, col::DATAINT)), Value()};
   std::optional<Value> company = callWithRefs(rt_, "GET_TVAISOC", soc);
   if (!company) company = callByNameRequired(rt_, "GET_TVAISOC");  // the registry's error
   if (!company->isText() || company->str().empty()) {
@@ -341,7 +342,7 @@ bool Validation::vatOperationRecheck() {
   // The table of the VAT operations, built here when no screen has loaded it.
   if (!rt_.getVar("ATVAI").isArray())
     rt_.declarePrivate("ATVAI", callByNameRequired(rt_, "BLD_AVTVAI"));
-  const Value partner = Value::chr(padRight(text(*tran_, "TVAIFURN"), 1));
+  const Value partner = Value::chr(padRight(text(*tran_, col::TVAIFURN), 1));
   const Value allowed = callByNameRequired(
       rt_, "GET_LOPTVA",
       {Value::chr("MR"), *company, partner, Value::array(typeList_), Value::chr("V")});
@@ -380,10 +381,10 @@ bool Validation::writeHeader(const std::string& finalState) {
 }
 
 void Validation::supplierClass() {
-  Date day = date(*tran_, "DATADOC");
-  if (day.empty()) day = date(*tran_, "DATAINT");
+  Date day = date(*tran_, col::DATADOC);
+  if (day.empty()) day = date(*tran_, col::DATAINT);
   std::optional<PartnerClass> c =
-      partnerClass(rt_, text(*tran_, "TIPFURN") + text(*tran_, "FURNIZOR"), day);
+      partnerClass(rt_, text(*tran_, col::TIPFURN) + text(*tran_, col::FURNIZOR), day);
   if (!c) return;
   if (!c->ok) {
     if (!c->message.empty()) sayError(rt_, c->message);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
 #include "platform/value/numfmt.h"
@@ -108,18 +109,18 @@ Partner findPartner(Runtime& rt, const std::string& type, const std::string& cod
   const std::string t = trimBlanks(type);
   if (t == "F") {
     p.found = lookUp(rt, "firm", padRight(code, 7), [&](table::Table& f) {
-      p.name = text(f, "DENUM");
-      if (trimBlanks(p.name).empty()) p.name = text(f, "INITIALE");
-      p.fiscalCode = trimBlanks(text(f, "COD1"));
-      p.account = text(f, "CONTCR");
-      p.firmType = text(f, "TIP");
+      p.name = text(f, col::DENUM);
+      if (trimBlanks(p.name).empty()) p.name = text(f, col::INITIALE);
+      p.fiscalCode = trimBlanks(text(f, col::COD1));
+      p.account = text(f, col::CONTCR);
+      p.firmType = text(f, col::TIP);
     });
   } else if (t == "P") {
     p.found =
-        lookUp(rt, "per", padRight(code, 5), [&](table::Table& f) { p.name = text(f, "NUME"); });
+        lookUp(rt, "per", padRight(code, 5), [&](table::Table& f) { p.name = text(f, col::NUME); });
   } else if (t == "G" || t == "S") {
     p.found = lookUp(rt, t == "G" ? "gest" : "sect", padRight(code, 4),
-                     [&](table::Table& f) { p.name = text(f, "DENUM"); });
+                     [&](table::Table& f) { p.name = text(f, col::DENUM); });
   }
   return p;
 }
@@ -127,11 +128,11 @@ Partner findPartner(Runtime& rt, const std::string& type, const std::string& cod
 double itemVatRate(Runtime& rt, table::Table& item, const std::string& warehouseType, Date day) {
   if (warehouseType.compare(0, 2, "MA") == 0) {
     if (std::optional<Value> r =
-            callByName(rt, "GET_TVAC", {Value::date(day), Value::chr(text(item, "TVAPOZ"))});
+            callByName(rt, "GET_TVAC", {Value::date(day), Value::chr(text(item, col::TVAPOZ))});
         r && r->isNum())
       return r->num();
   }
-  return num(item, "TVA");
+  return num(item, col::TVA);
 }
 
 void declareReceiptVars(Runtime& rt) {
@@ -141,21 +142,21 @@ void declareReceiptVars(Runtime& rt) {
 
 void loadHeader(Runtime& rt, table::Table& tran, bool validating) {
   rt.setVar("XR_APLICATIE", rt.getVar("H_APPLCODE"));
-  rt.setVar("XR_JRN", chr(text(tran, "NRJUR")));
-  rt.setVar("XR_NRREC", chr(text(tran, "NRTRAN")));
-  rt.setVar("XR_TIPREC", chr(text(tran, "TIPDCM")));
-  rt.setVar("XR_DATAREC", Value::date(date(tran, "DATAINT")));
-  rt.setVar("XR_STAREREC", chr(text(tran, "STARE")));
-  rt.setVar("XR_CODLISTA", chr(text(tran, "CODL")));
-  rt.setVar("XR_OPTVA", chr(text(tran, "OPTVA")));
+  rt.setVar("XR_JRN", chr(text(tran, col::NRJUR)));
+  rt.setVar("XR_NRREC", chr(text(tran, col::NRTRAN)));
+  rt.setVar("XR_TIPREC", chr(text(tran, col::TIPDCM)));
+  rt.setVar("XR_DATAREC", Value::date(date(tran, col::DATAINT)));
+  rt.setVar("XR_STAREREC", chr(text(tran, col::STARE)));
+  rt.setVar("XR_CODLISTA", chr(text(tran, col::CODL)));
+  rt.setVar("XR_OPTVA", chr(text(tran, col::OPTVA)));
   if (rt.getVar("XR_LOPTVA").isNil()) rt.setVar("XR_LOPTVA", chr(""));
-  rt.setVar("XR_GEST", chr(text(tran, "GEST")));
-  rt.setVar("XR_NRCMD", chr(text(tran, "NRCMD")));
-  rt.setVar("XR_CENTDOC", chr(text(tran, "CENTDOC")));
-  rt.setVar("XR_DELEGAT", chr(text(tran, "DELEG")));
-  rt.setVar("XR_UPD_ID", chr(text(tran, "UPD_ID")));
+  rt.setVar("XR_GEST", chr(text(tran, col::GEST)));
+  rt.setVar("XR_NRCMD", chr(text(tran, col::NRCMD)));
+  rt.setVar("XR_CENTDOC", chr(text(tran, col::CENTDOC)));
+  rt.setVar("XR_DELEGAT", chr(text(tran, col::DELEG)));
+  rt.setVar("XR_UPD_ID", chr(text(tran, col::UPD_ID)));
   // The free text, line by line (an empty line leaves its variable unset).
-  const std::string free = text(tran, "TXTLIBER");
+  const std::string free = text(tran, col::TXTLIBER);
   std::vector<std::string> lines = splitAt(free, '\n');
   for (std::string& l : lines)
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -165,24 +166,25 @@ void loadHeader(Runtime& rt, table::Table& tran, bool validating) {
     rt.setVar(name, line.empty() ? Value() : chr(line.substr(0, 254)));
   }
 
-  const double val = num(tran, "VAL"), valdol = num(tran, "VALDOL");
+  const double val = num(tran, col::VAL), valdol = num(tran, col::VALDOL);
   Creditor supplier{"XR_CODFURN",  "XR_FURNIZOR",  "XR_TIPFURN",  "XR_DOCFURN",
                     "XR_DATAFURN", "XR_DATAFSCAD", "XR_CONTFURN", "XR_EXPLFURN"};
-  loadCreditor(rt, supplier, text(tran, "TIPFURN"), text(tran, "FURNIZOR"), text(tran, "NRDOC"),
-               date(tran, "DATADOC"), date(tran, "FDSCAD"), text(tran, "CONT"), validating, false);
-  rt.setVar("XR_TIPFURN", chr(text(tran, "TIPFURN")));
+  loadCreditor(rt, supplier, text(tran, col::TIPFURN), text(tran, col::FURNIZOR),
+               text(tran, col::NRDOC), date(tran, col::DATADOC), date(tran, col::FDSCAD),
+               text(tran, col::CONT), validating, false);
+  rt.setVar("XR_TIPFURN", chr(text(tran, col::TIPFURN)));
   rt.setVar("XR_CODFISF",
-            chr(findPartner(rt, text(tran, "TIPFURN"), text(tran, "FURNIZOR")).fiscalCode));
-  rt.setVar("XR_TVAIFURN", chr(text(tran, "TVAIFURN")));
+            chr(findPartner(rt, text(tran, col::TIPFURN), text(tran, col::FURNIZOR)).fiscalCode));
+  rt.setVar("XR_TVAIFURN", chr(text(tran, col::TVAIFURN)));
   rt.setVar("XR_TOTVAL", money(valdol));
-  rt.setVar("XR_MONEDA", chr(text(tran, "MONEDA")));
+  rt.setVar("XR_MONEDA", chr(text(tran, col::MONEDA)));
   rt.setVar("XR_CURSSCH", Value::num(impliedRate(val, valdol), 16, 6));
   rt.setVar("XR_TOT", money(val));
-  rt.setVar("XR_VALREV", money(num(tran, "VALREV")));
-  rt.setVar("XR_VALREV2", money(num(tran, "VALREV2")));
-  const double vat = num(tran, "TVA");
+  rt.setVar("XR_VALREV", money(num(tran, col::VALREV)));
+  rt.setVar("XR_VALREV2", money(num(tran, col::VALREV2)));
+  const double vat = num(tran, col::TVA);
   rt.setVar("XR_TOTTVA", money(vat));
-  const std::string optva = text(tran, "OPTVA");
+  const std::string optva = text(tran, col::OPTVA);
   const double nonDeductible = optva.find('3') != std::string::npos   ? vat
                                : optva.find('7') != std::string::npos ? roundDecimal(vat / 2, 2)
                                                                       : 0;
@@ -190,68 +192,69 @@ void loadHeader(Runtime& rt, table::Table& tran, bool validating) {
 
   Creditor customs{"XR_CODFVAMA", "XR_FURNVAMA",  "XR_TIPFVAMA", "XR_DOCVAMA",
                    "XR_DATAVAMA", "XR_DATAVSCAD", "XR_CONTVAMA", "XR_EXPLVAMA"};
-  loadCreditor(rt, customs, "F", text(tran, "FURVAMA"), text(tran, "NRVAMA"),
-               date(tran, "DATAVAMA"), date(tran, "VDSCAD"), text(tran, "CONTVAMA"), validating,
-               num(tran, "VALVAMA") == 0);
-  rt.setVar("XR_TOTVAMA", money(num(tran, "VALVAMA")));
-  rt.setVar("XR_TOTTXVAMA", money(num(tran, "TXVAMA")));
-  rt.setVar("XR_TOTTVAVAMA", money(num(tran, "TVAVAMA")));
-  rt.setVar("XR_TOTACZ", money(num(tran, "ACC")));
+  loadCreditor(rt, customs, "F", text(tran, col::FURVAMA), text(tran, col::NRVAMA),
+               date(tran, col::DATAVAMA), date(tran, col::VDSCAD), text(tran, col::CONTVAMA),
+               validating, num(tran, col::VALVAMA) == 0);
+  rt.setVar("XR_TOTVAMA", money(num(tran, col::VALVAMA)));
+  rt.setVar("XR_TOTTXVAMA", money(num(tran, col::TXVAMA)));
+  rt.setVar("XR_TOTTVAVAMA", money(num(tran, col::TVAVAMA)));
+  rt.setVar("XR_TOTACZ", money(num(tran, col::ACC)));
   Creditor expenses{"XR_CODFCHELT", "XR_FURNCHELT", "XR_TIPFCHELT", "XR_DOCCHELT",
                     "XR_DATACHELT", "XR_DATACSCAD", "XR_CONTCHELT", "XR_EXPLCHELT"};
-  loadCreditor(rt, expenses, "F", text(tran, "FURCHEL"), text(tran, "NRCHEL"),
-               date(tran, "DATACHEL"), date(tran, "CDSCAD"), text(tran, "CONTCHEL"), validating,
-               num(tran, "VALCHEL") == 0);
-  rt.setVar("XR_TOTCHELT", money(num(tran, "VALCHEL")));
-  rt.setVar("XR_TOTTVACHELT", money(num(tran, "TVACHEL")));
+  loadCreditor(rt, expenses, "F", text(tran, col::FURCHEL), text(tran, col::NRCHEL),
+               date(tran, col::DATACHEL), date(tran, col::CDSCAD), text(tran, col::CONTCHEL),
+               validating, num(tran, col::VALCHEL) == 0);
+  rt.setVar("XR_TOTCHELT", money(num(tran, col::VALCHEL)));
+  rt.setVar("XR_TOTTVACHELT", money(num(tran, col::TVACHEL)));
 
   rt.setVar("XR_TOTINR", money(0));
   rt.setVar("XR_TOTCONT", money(0));
   for (int i = 1; i <= 9; ++i) rt.setVar("XR_" + std::to_string(i), Value::num(0));
   rt.setVar("XR_UIT", chr(std::string(16, ' ')));
-  rt.setVar("XR_ETTIP", chr(padRight(text(tran, "ET_TIP"), 2)));
+  rt.setVar("XR_ETTIP", chr(padRight(text(tran, col::ET_TIP), 2)));
   rt.setVar("XR_ETFAZA", chr("  "));
   rt.setVar("XR_ETSTARE", chr("  "));
-  rt.setVar("XR_ETMASA", Value::num(num(tran, "ETMASA"), 16, 6));
-  rt.setVar("XR_ETVLIV", money(num(tran, "ETVLIV")));
+  rt.setVar("XR_ETMASA", Value::num(num(tran, col::ETMASA), 16, 6));
+  rt.setVar("XR_ETVLIV", money(num(tran, col::ETVLIV)));
   rt.setVar("XR_EXRISCET", Value::logical(false));
 }
 
 void loadLine(Runtime& rt, table::Table& lot, table::Table* item) {
-  const std::string warehouseType = trimBlanks(text(lot, "TIPGEST"));
-  rt.setVar("XR_GEST", chr(text(lot, "GEST")));
-  rt.setVar("XR_CODM", chr(text(lot, "CODMAT")));
+  const std::string warehouseType = trimBlanks(text(lot, col::TIPGEST));
+  rt.setVar("XR_GEST", chr(text(lot, col::GEST)));
+  rt.setVar("XR_CODM", chr(text(lot, col::CODMAT)));
   rt.setVar("XR_TIPM", chr(warehouseType));
-  rt.setVar("XR_PROV", chr(text(lot, "TIP")));
-  rt.setVar("XR_CONTM", chr(text(lot, "CONT")));
-  rt.setVar("XR_METSTOC", chr(text(lot, "METSTOC")));
-  rt.setVar("XR_CODGR", chr(text(lot, "GRUPA")));
-  rt.setVar("XR_CENTLOT", chr(text(lot, "CENTLOT")));
-  rt.setVar("XR_CENT", chr(text(lot, "CENTLOT")));
-  const double quantity = num(lot, "STOCI");
+  rt.setVar("XR_PROV", chr(text(lot, col::TIP)));
+  rt.setVar("XR_CONTM", chr(text(lot, col::CONT)));
+  rt.setVar("XR_METSTOC", chr(text(lot, col::METSTOC)));
+  rt.setVar("XR_CODGR", chr(text(lot, col::GRUPA)));
+  rt.setVar("XR_CENTLOT", chr(text(lot, col::CENTLOT)));
+  rt.setVar("XR_CENT", chr(text(lot, col::CENTLOT)));
+  const double quantity = num(lot, col::STOCI);
   rt.setVar("XR_CANTIT", Value::num(quantity, 14, 3));
   for (const PriceField& f : kPrices) {
     const double unit = num(lot, f.field);
-    rt.setVar(f.unitVar, Value::num(unit, 14, std::string_view(f.field) == "PACHDOL" ? 4 : 2));
+    rt.setVar(f.unitVar, Value::num(unit, 14, std::string_view(f.field) == col::PACHDOL ? 4 : 2));
     if (f.valueVar) rt.setVar(f.valueVar, money(quantity * unit));
   }
   bool risk = false;
   if (item) {
-    rt.setVar("XR_DENUMM", chr(text(*item, "DENUM")));
-    rt.setVar("XR_DESCRM", chr(text(*item, "DESCR")));
-    rt.setVar("XR_CODGRN", chr(text(*item, "GRUPA")));
-    rt.setVar("XR_VAMAN", Value::num(num(*item, "VAMA")));
+    rt.setVar("XR_DENUMM", chr(text(*item, col::DENUM)));
+    rt.setVar("XR_DESCRM", chr(text(*item, col::DESCR)));
+    rt.setVar("XR_CODGRN", chr(text(*item, col::GRUPA)));
+    rt.setVar("XR_VAMAN", Value::num(num(*item, col::VAMA)));
     rt.setVar("XR_TVAN",
               Value::num(itemVatRate(rt, *item, warehouseType, rt.getVar("XR_DATAREC").date())));
-    rt.setVar("XR_ACZN", Value::num(num(*item, "ACZ")));
-    const std::string unit = text(*item, "UM");
+    rt.setVar("XR_ACZN", Value::num(num(*item, col::ACZ)));
+    const std::string unit = text(*item, col::UM);
     rt.setVar("XR_UM", chr(unit));
     std::string numeric = "   ";
-    (void)lookUp(rt, "um", padRight(unit, 3), [&](table::Table& u) { numeric = text(u, "CODN"); });
+    (void)lookUp(rt, "um", padRight(unit, 3),
+                 [&](table::Table& u) { numeric = text(u, col::CODN); });
     rt.setVar("XR_UMN", chr(numeric));
-    rt.setVar("XR_MASAN", Value::num(num(*item, "MASAN"), 13, 6));
-    rt.setVar("XR_MASAB", Value::num(num(*item, "MASAB"), 13, 6));
-    const std::string tariff = padRight(text(*item, "NC"), 12);
+    rt.setVar("XR_MASAN", Value::num(num(*item, col::MASAN), 13, 6));
+    rt.setVar("XR_MASAB", Value::num(num(*item, col::MASAB), 13, 6));
+    const std::string tariff = padRight(text(*item, col::NC), 12);
     rt.setVar("XR_NC", chr(tariff));
     (void)lookUp(rt, "u3", tariff,
                  [&](table::Table& u) { risk = text(u, "FLAG").find('D') != std::string::npos; });
@@ -263,8 +266,8 @@ void loadLine(Runtime& rt, table::Table& lot, table::Table* item) {
     rt.setVar("XR_NC", chr(std::string(12, ' ')));
   }
   rt.setVar("XR_RISCET", Value::logical(risk));
-  rt.setVar("XR_DATAEXP", Value::date(date(lot, "DATAEXP")));
-  rt.setVar("XR_OBS", chr(text(lot, "OBS")));
+  rt.setVar("XR_DATAEXP", Value::date(date(lot, col::DATAEXP)));
+  rt.setVar("XR_OBS", chr(text(lot, col::OBS)));
   if (risk) {
     rt.setVar("XR_EXRISCET", Value::logical(true));
     const double mass = roundDecimal(rt.getVar("XR_MASAB").num() * quantity, 6);
@@ -274,7 +277,7 @@ void loadLine(Runtime& rt, table::Table& lot, table::Table* item) {
 }
 
 void endHeader(Runtime& rt, table::Table& tran) {
-  rt.setVar("XR_GEST", chr(text(tran, "GEST")));
+  rt.setVar("XR_GEST", chr(text(tran, col::GEST)));
 }
 
 bool loadForReport(Runtime& rt) {
@@ -288,15 +291,15 @@ bool loadForReport(Runtime& rt) {
   table::Table* lot = area(rt, "lotm");
   if (alias != "lotm" || !lot || !tran) return false;
   (void)tran->setOrder(1);
-  (void)tran->seek(Value::chr(text(*lot, "NRTRAN")), table::SeekMode::Exact);
+  (void)tran->seek(Value::chr(text(*lot, col::NRTRAN)), table::SeekMode::Exact);
   if (!tran->found()) (void)tran->goTo(tran->lastRec() + 1);
   loadHeader(rt, *tran, false);
   table::Table* item = area(rt, "nomm");
   bool found = false;
   if (item) {
     (void)item->setOrder(1);
-    found =
-        item->seek(Value::chr(text(*lot, "CODMAT")), table::SeekMode::Exact).ok() && item->found();
+    found = item->seek(Value::chr(text(*lot, col::CODMAT)), table::SeekMode::Exact).ok() &&
+            item->found();
   }
   loadLine(rt, *lot, found ? item : nullptr);
   return true;

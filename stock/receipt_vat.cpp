@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/receipt_vat.h"
 
+#include "core/columns/columns.h"
 #include "entity/record/vat_rules.h"
 #include "platform/value/text.h"
 #include "stock/receipt_data.h"
@@ -35,12 +36,12 @@ std::string vatOnReceipt(Runtime& rt, bool inVatField) {
   const Value typeList = buffer(rt, "LTVA");
   if (!listHas(typeList, "Iz") && !listHas(typeList, "Ix")) return "";
   // The supplier's status at the document date (the entry date without one).
-  const Date entry = bufferDate(rt, "DATAINT");
-  Date day = bufferDate(rt, "DATADOC");
+  const Date entry = bufferDate(rt, col::DATAINT);
+  Date day = bufferDate(rt, col::DATADOC);
   if (day.empty()) day = entry;
   return rundata::vatOnCollection(
-      rt, {"TRAN_", "MR   ", typeList, "XR_LOPTVA", "TVAIFURN", entry, bufferText(rt, "TIPFURN"),
-           bufferText(rt, "FURNIZOR"), day, !inVatField});
+      rt, {"TRAN_", "MR   ", typeList, "XR_LOPTVA", "TVAIFURN", entry, bufferText(rt, col::TIPFURN),
+           bufferText(rt, col::FURNIZOR), day, !inVatField});
 }
 
 }  // namespace qv::stock

@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/register_receipt_screens.h"
 
+#include "core/columns/columns.h"
 #include "entity/register_entity.h"
 #include "entity/screen_parts.h"
 #include "entity/screens.h"
@@ -37,11 +38,11 @@ Value unpaidSumFn(Runtime& rt, Args& a) {
   auto buffer = [&rt](const char* field) { return rt.getVar(std::string("TRAN_") + field); };
   std::string partner = a[0].isText() ? trimBlanks(a[0].str()) : "";
   if (partner.empty()) {
-    Value type = buffer("TIPFURN"), code = buffer("FURNIZOR");
+    Value type = buffer(col::TIPFURN), code = buffer(col::FURNIZOR);
     if (type.isText() && code.isText()) partner = type.str() + code.str();
   }
   Date from = a[3].isDate() ? a[3].date() : Date{};
-  if (from.empty() && buffer("DATAINT").isDate()) from = buffer("DATAINT").date();
+  if (from.empty() && buffer(col::DATAINT).isDate()) from = buffer(col::DATAINT).date();
   const Value day = rt.getVar("DATACURENTA");
   const Date today = day.isDate() ? day.date() : Date{};
   const Overdue o = overdueOf(unpaidParts(rt, partnerKey(partner), from), today, from);

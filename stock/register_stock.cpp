@@ -6,6 +6,7 @@
 #include "stock/receipt_package.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "entity/record/run_tables.h"
@@ -47,31 +48,31 @@ Value lookUp(Runtime& rt, Args& a, const char* alias, int order,
   auto check = [&] { return keyOf(*t).compare(0, key.size(), key) == 0; };
   const bool found = h_VfCode(rt, Value::chr(key), check, order);
   a.setRef(1, Value::chr(found ? nameOf(*t) : ""));
-  a.setRef(2, Value::num(found ? num(*t, "NB_UPD") : 0));
+  a.setRef(2, Value::num(found ? num(*t, col::NB_UPD) : 0));
   areas.select(caller);
   return Value::logical(found);
 }
 
 std::string receiptNumber(table::Table& t) {
-  return text(t, "NRTRAN");
+  return text(t, col::NRTRAN);
 }
 std::string journalAndNumber(table::Table& t) {
-  return text(t, "NRJUR") + text(t, "NRTRAN");
+  return text(t, col::NRJUR) + text(t, col::NRTRAN);
 }
 std::string supplierOf(table::Table& t) {
-  return text(t, "TIPFURN") + "-" + text(t, "FURNIZOR");
+  return text(t, col::TIPFURN) + "-" + text(t, col::FURNIZOR);
 }
 std::string lotKey(table::Table& t) {
-  return text(t, "NRTRAN") + text(t, "CODMAT") + text(t, "GEST");
+  return text(t, col::NRTRAN) + text(t, col::CODMAT) + text(t, col::GEST);
 }
 std::string lotItemCode(table::Table& t) {
-  return text(t, "CODMAT");
+  return text(t, col::CODMAT);
 }
 
 Value unitText(Runtime& rt, Args&) {
   table::Table* lot = area(rt, "lotm");
   if (!lot) return Value::chr("");
-  return Value::chr(packagingUnitText(text(*lot, "UMAMB"), num(*lot, "FCTCV"),
+  return Value::chr(packagingUnitText(text(*lot, col::UMAMB), num(*lot, col::FCTCV),
                                       rt.getVar("XR_UM").isText() ? rt.getVar("XR_UM").str() : ""));
 }
 
@@ -79,7 +80,7 @@ Value quantityText(Runtime& rt, Args&) {
   table::Table* lot = area(rt, "lotm");
   if (!lot) return Value::chr("");
   return Value::chr(
-      packagingQuantityText(num(*lot, "STOCI"), num(*lot, "FCTCV"), text(*lot, "UMAMB")));
+      packagingQuantityText(num(*lot, col::STOCI), num(*lot, col::FCTCV), text(*lot, col::UMAMB)));
 }
 
 // The lots of a receipt: the window, the record operations, the buffer.

@@ -3,6 +3,7 @@
 // Layer: stock.
 #include "stock/register_stock_cards.h"
 
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -21,7 +22,7 @@ std::string cardTextArg(const Value& v) {
 // A row of the per-account cards: its key carries the grouping letters
 // "D"/"N" where the per-lot cards carry their code.
 bool perAccount(table::Table& t) {
-  const std::string key = text(t, "CHEIE");
+  const std::string key = text(t, col::CHEIE);
   return key.size() > kCardKeyWidth && (key[kCardKeyWidth] == 'D' || key[kCardKeyWidth] == 'N');
 }
 
@@ -30,16 +31,16 @@ bool perAccount(table::Table& t) {
 double lotfVali(Runtime& rt) {
   table::Table* t = area(rt, "lotf");
   if (!t || t->eof()) return 0;
-  return roundDecimal(num(*t, "CANTI") * num(*t, "PUSTOC"), 2);
+  return roundDecimal(num(*t, col::CANTI) * num(*t, col::PUSTOC), 2);
 }
 
 double lotfVale(Runtime& rt) {
   table::Table* t = area(rt, "lotf");
   if (!t || t->eof()) return 0;
   // A value-only correction: a journal "MVI..." row with no quantity out.
-  if (perAccount(*t) && text(*t, "NRJUR").compare(0, 3, "MVI") == 0 && num(*t, "CANTE") == 0)
-    return roundDecimal(-num(*t, "PUSTOC"), 2);
-  return roundDecimal(num(*t, "CANTE") * num(*t, "PUSTOC"), 2);
+  if (perAccount(*t) && text(*t, col::NRJUR).compare(0, 3, "MVI") == 0 && num(*t, col::CANTE) == 0)
+    return roundDecimal(-num(*t, col::PUSTOC), 2);
+  return roundDecimal(num(*t, col::CANTE) * num(*t, col::PUSTOC), 2);
 }
 
 void registerStockCardFunctions(Registry& reg) {
@@ -52,7 +53,8 @@ void registerStockCardFunctions(Registry& reg) {
       +[](Runtime& rt, Args& a) {
         if (a.count() == 0 || a[3].isNil()) {
           table::Table* t = area(rt, "lotf");
-          return Value::chr(t && !t->eof() ? text(*t, "CHEIE").substr(0, kCardKeyWidth + 4) : "");
+          return Value::chr(t && !t->eof() ? text(*t, col::CHEIE).substr(0, kCardKeyWidth + 4)
+                                           : "");
         }
         return Value::chr(cardKey(Grouping::fromLetters(cardTextArg(a[6])), cardTextArg(a[0]),
                                   cardTextArg(a[1]), cardTextArg(a[2]), cardTextArg(a[3]),

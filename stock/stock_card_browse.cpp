@@ -4,6 +4,7 @@
 #include "stock/stock_card_browse.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "core/textutil.h"
 #include "entity/codes_help.h"
@@ -41,21 +42,21 @@ enum Col {
 std::vector<entity::BrowseColumn> columns() {
   using entity::columnOf;
   std::vector<entity::BrowseColumn> c(kColumns);
-  c[kAccount] = columnOf("    Cont   ", "CONT");
-  c[kGest] = columnOf("Gest", "GEST");
-  c[kGroup] = columnOf("Grupa ", "GRUPA");
-  c[kReceipt] = columnOf("Nr.rec", "NRTRAN");
-  c[kItem] = columnOf("  Cod articol  ", "CODMAT");
-  c[kType] = columnOf("T.doc", "CODDOC");
-  c[kTransfer] = columnOf("Tr", "TRSF");
+  c[kAccount] = columnOf("    Cont   ", col::CONT);
+  c[kGest] = columnOf("Gest", col::GEST);
+  c[kGroup] = columnOf("Grupa ", col::GRUPA);
+  c[kReceipt] = columnOf("Nr.rec", col::NRTRAN);
+  c[kItem] = columnOf("  Cod articol  ", col::CODMAT);
+  c[kType] = columnOf("T.doc", col::CODDOC);
+  c[kTransfer] = columnOf("Tr", col::TRSF);
   c[kTransfer].helpRun = entity::codesOffered({"D - Da", "N - Nu"}, 1, "Transfer ?");
-  c[kNumber] = columnOf("Nr.doc", "NRDOC");
-  c[kDate] = columnOf("Data doc", "DATADOC");
+  c[kNumber] = columnOf("Nr.doc", col::NRDOC);
+  c[kDate] = columnOf("Data doc", col::DATADOC);
   c[kQty] = columnOf("Cant.Int/Ies", "", 0, "", false, "99999999.999");
   c[kQty].data = [](Runtime&, table::Table& t) {
-    return Value::num(roundDecimal(num(t, "CANTI") - num(t, "CANTE"), 3), 12, 3);
+    return Value::num(roundDecimal(num(t, col::CANTI) - num(t, col::CANTE), 3), 12, 3);
   };
-  c[kPrice] = columnOf("Pret contab.", "PUSTOC", 0, "", false, "999999999.99");
+  c[kPrice] = columnOf("Pret contab.", col::PUSTOC, 0, "", false, "999999999.99");
   return c;
 }
 
@@ -85,8 +86,8 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
   d->alias = "lotf";
   d->title = "Fise de magazie";
   d->prefix = "LOTF";
-  d->keyField = "CHEIE";
-  d->nameField = "CODMAT";
+  d->keyField = col::CHEIE;
+  d->nameField = col::CODMAT;
   d->formTitle = "MISCARE";
   d->noun = "miscare";
   d->opens = {"lotf", "nomm", "tran", "lotm", "stat"};
@@ -169,7 +170,7 @@ bool opCards(Runtime& rt, bool perAccount, const std::string& op) {
   // Per-lot cards show the group when lotf has the field and the rows no
   // receipt (the code's third letter is not "L").
   const bool groupField =
-      t && t->fieldPos("GRUPA") != 0 && (p.letters.size() < 3 || p.letters[2] != 'L');
+      t && t->fieldPos(col::GRUPA) != 0 && (p.letters.size() < 3 || p.letters[2] != 'L');
   entity::EntityRef def = makeEntity(perAccount, Grouping::fromLetters(p.letters), groupField);
   entity::EntityDef d = *def;
   if (auto m = packages::importExportMenu(rt, "LOTF", "")) d.extraMenu.push_back(std::move(*m));

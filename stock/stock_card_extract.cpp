@@ -11,6 +11,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -86,7 +87,8 @@ std::unordered_map<std::string, Receipt> readReceipts(table::Table& tran) {
   std::unordered_map<std::string, Receipt> m;
   const int order = tran.order();
   (void)tran.setOrder(0);
-  const FieldsAt f(tran, {"NRJUR", "TIPDCM", "STARE", "TIPFURN", "DATAINT", "NRTRAN"});
+  const FieldsAt f(tran,
+                   {col::NRJUR, col::TIPDCM, col::STARE, col::TIPFURN, col::DATAINT, col::NRTRAN});
   m.reserve(tran.lastRec());
   for ((void)tran.goTop(); !tran.eof(); (void)tran.skip(1)) {
     if (tran.deleted()) continue;
@@ -102,7 +104,8 @@ std::unordered_map<std::string, Document> readDocuments(table::Table& fac) {
   std::unordered_map<std::string, Document> m;
   const int order = fac.order();
   (void)fac.setOrder(0);
-  const FieldsAt f(fac, {"NRJUR", "STARE", "TIPBENEF", "DATAFAC", "TIP", "NRFAC"});
+  const FieldsAt f(fac,
+                   {col::NRJUR, col::STARE, col::TIPBENEF, col::DATAFAC, col::TIP, col::NRFAC});
   m.reserve(fac.lastRec());
   std::string key;
   for ((void)fac.goTop(); !fac.eof(); (void)fac.skip(1)) {
@@ -233,8 +236,8 @@ bool AccountRun::lots() {
   const Grouping& g = c_.grouping;
   // In record order: the cards are put in key order at the end, and a walk
   // of the file is many times faster than one along an index.
-  const FieldsAt f(
-      lotm, {"NRTRAN", "CODMAT", "GEST", "CONT", "GRUPA", "PCONT", "STOCI", "OBS", "METSTOC"});
+  const FieldsAt f(lotm, {col::NRTRAN, col::CODMAT, col::GEST, col::CONT, col::GRUPA, col::PCONT,
+                          col::STOCI, col::OBS, col::METSTOC});
   const int order = lotm.order();
   (void)lotm.setOrder(0);
   lotsByKey_.reserve(lotm.lastRec());
@@ -292,7 +295,7 @@ bool AccountRun::lots() {
     // The lot's costing method follows the card row just written.
     const std::string method = rows_[written].metstoc.str();
     if (trimBlanks(f.text(8)) != trimBlanks(method)) {
-      (void)put(lotm, "METSTOC", Value::chr(method));
+      (void)put(lotm, col::METSTOC, Value::chr(method));
       (void)lotm.flush();
     }
   }
@@ -305,7 +308,8 @@ bool AccountRun::exits() {
   table::Table& facr = *area(rt_, "facr");
   const std::unordered_map<std::string, Document> docs = readDocuments(*area(rt_, "fac"));
   const Grouping& g = c_.grouping;
-  const FieldsAt f(facr, {"TIP", "NRFAC", "CODMAT", "GEST", "NRTRAN", "GRUPA", "CANT", "PUCONT"});
+  const FieldsAt f(facr, {col::TIP, col::NRFAC, col::CODMAT, col::GEST, col::NRTRAN, col::GRUPA,
+                          col::CANT, col::PUCONT});
   const int order = facr.order();
   (void)facr.setOrder(0);
   std::string docKey;
@@ -686,16 +690,16 @@ Extraction extractByLot(Runtime& rt, const std::string& codeIn,
       break;
     }
     if (!lotm.goTo(recno).ok() || lotm.eof() || lotm.deleted()) continue;
-    const std::string nrtran = text(lotm, "NRTRAN"), codmat = text(lotm, "CODMAT"),
-                      gest = text(lotm, "GEST");
+    const std::string nrtran = text(lotm, col::NRTRAN), codmat = text(lotm, col::CODMAT),
+                      gest = text(lotm, col::GEST);
     std::string grupa;
-    if (code[1] == 'C') grupa = text(lotm, "CONT");
+    if (code[1] == 'C') grupa = text(lotm, col::CONT);
     if (code[1] == 'G') {
       grupa = "???";
       if (nomm) {
         (void)nomm->setOrder(1);
         if (nomm->seek(Value::chr(codmat), table::SeekMode::Exact).ok() && nomm->found())
-          grupa = text(*nomm, "GRUPA");
+          grupa = text(*nomm, col::GRUPA);
       }
     }
     auto row = [&](const std::string& tip, Date when, double price) {
@@ -718,27 +722,28 @@ Extraction extractByLot(Runtime& rt, const std::string& codeIn,
       r.pustoc = r2(price);
       return r;
     };
-    const double pcont = num(lotm, "PCONT");
+    const double pcont = num(lotm, col::PCONT);
     auto rec = receipts.find(nrtran);
     CardRow e = row(kEntry, rec == receipts.end() ? Date{} : rec->second.date, pcont);
     e.nrjur = rec == receipts.end() ? "" : rec->second.nrjur;
     e.coddoc = rec == receipts.end() ? "???" : rec->second.type;
     e.nrdoc = nrtran;
-    e.canti = r3(num(lotm, "STOCI"));
-    e.obs = text(lotm, "OBS");
+    e.canti = r3(num(lotm, col::STOCI));
+    e.obs = text(lotm, col::OBS);
     out.rows.push_back(std::move(e));
     const std::string key = codmat + gest + nrtran;
     for ((void)facr.seek(Value::chr(key), table::SeekMode::Soft);
-         !facr.eof() && text(facr, "CODMAT") + text(facr, "GEST") + text(facr, "NRTRAN") == key;
+         !facr.eof() &&
+         text(facr, col::CODMAT) + text(facr, col::GEST) + text(facr, col::NRTRAN) == key;
          (void)facr.skip(1)) {
       if (facr.deleted()) continue;
-      auto doc = docs.find(text(facr, "TIP") + text(facr, "NRFAC"));
+      auto doc = docs.find(text(facr, col::TIP) + text(facr, col::NRFAC));
       if (doc != docs.end() && !doc->second.valid) continue;
-      CardRow x = row(kExit, doc == docs.end() ? Date{} : doc->second.date, num(facr, "PUCONT"));
+      CardRow x = row(kExit, doc == docs.end() ? Date{} : doc->second.date, num(facr, col::PUCONT));
       x.nrjur = doc == docs.end() ? "" : doc->second.nrjur;
-      x.coddoc = doc == docs.end() ? "???" : text(facr, "TIP");
-      x.nrdoc = text(facr, "NRFAC");
-      x.cante = r3(num(facr, "CANT"));
+      x.coddoc = doc == docs.end() ? "???" : text(facr, col::TIP);
+      x.nrdoc = text(facr, col::NRFAC);
+      x.cante = r3(num(facr, col::CANT));
       out.rows.push_back(std::move(x));
     }
   }
@@ -764,13 +769,13 @@ CardPeriod periodOfCards(Runtime& rt) {
   (void)t->setOrder(1);
   for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
     if (t->deleted()) continue;
-    const std::string tip = text(*t, "TIP");
-    const std::string key = text(*t, "CHEIE");
+    const std::string tip = text(*t, col::TIP);
+    const std::string key = text(*t, col::CHEIE);
     if (p.letters.empty()) {
       p.letters = key.substr(kCardKeyWidth, 4);
       p.noCriteria = key.size() >= 64 && key[63] == 'X';
     }
-    const Date d = date(*t, "DATADOC");
+    const Date d = date(*t, col::DATADOC);
     if (tip == kOpening && p.start.empty() && !d.empty()) p.start = Date{d.day + 1};
     if (tip == kTotal && p.end.empty()) p.end = d;
     if (!p.start.empty() && !p.end.empty()) break;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -57,7 +58,7 @@ void walk(output::JobSpec& spec, const CursorRef& c) {
 
 std::string accountTitle(Runtime& rt, const std::string& account) {
   if (!area(rt, "cont")) return "???";
-  entity::Found f = entity::lookupAlias(rt, "cont", "CONT", 1, "TITLU", account);
+  entity::Found f = entity::lookupAlias(rt, "cont", col::CONT, 1, "TITLU", account);
   return f.found && f.name.isText() ? trimBlanks(f.name.str()) : "???";
 }
 
@@ -141,10 +142,10 @@ std::vector<CardLine> summed(const std::vector<CardLine>& lines, bool byAccount)
 }  // namespace
 
 CardItem cardItem(Runtime& rt, const std::string& code) {
-  entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "DENUM", code);
+  entity::Found f = entity::lookupAlias(rt, "nomm", col::COD, 1, col::DENUM, code);
   if (!f.found) return {"???", "", false};
   CardItem i{trimBlanks(f.name.str()), "", true};
-  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, "UM"));
+  if (table::Table* items = area(rt, "nomm")) i.unit = trimBlanks(text(*items, col::UM));
   return i;
 }
 
@@ -254,7 +255,8 @@ output::JobSpec balanceJob(Runtime& rt, std::vector<CardLine> lines, BalanceKind
       [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).name.substr(0, 30), 30)); },
       "", 30));
   spec.columns.push_back(col(
-      {"UM"}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "", 3));
+      {col::UM}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "",
+      3));
   std::vector<std::size_t> totals;
   if (kind == BalanceKind::AnalyticA4) {
     const std::size_t base = spec.columns.size();
@@ -345,7 +347,8 @@ output::JobSpec inventoryJob(Runtime& rt, std::vector<CardLine> lines, const Gro
   spec.columns.push_back(col(
       {"  Cod articol  "}, [L] { return Value::chr(L().codmat); }, "", 15));
   spec.columns.push_back(col(
-      {"UM"}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "", 3));
+      {col::UM}, [&rt, L] { return Value::chr(padRight(cardItem(rt, L().codmat).unit, 3)); }, "",
+      3));
   spec.columns.push_back(col(
       {"Cantitate", "scriptica"}, [L] { return qty(L().qf()); }, kQuantityPicture));
   spec.columns.push_back(col(

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "entity/entity_lists.h"
 #include "platform/value/datefmt.h"
@@ -252,12 +253,12 @@ std::optional<Date> askMonth(Runtime& rt, const std::vector<CardRow>& rows) {
   if (!tk) return Date::fromYmd(now.year(), now.month(), 1);
   auto year = std::make_shared<Value>(Value::num(now.year(), 4, 0));
   auto month = std::make_shared<Value>(Value::num(now.month(), 2, 0));
-  auto gMonth = ui::newGet("LUNA", ui::bindValue(month), 1, 28, "99");
+  auto gMonth = ui::newGet(col::LUNA, ui::bindValue(month), 1, 28, "99");
   gMonth->postValidate = [](ui::Get& g, bool) {
     const Value v = g.bufferValue();
     return ui::hValid(v.isNum() && v.num() >= 1 && v.num() <= 12, cardmsg::kBadMonth);
   };
-  auto gYear = ui::newGet("AN", ui::bindValue(year), 1, 23, "9999");
+  auto gYear = ui::newGet(col::AN, ui::bindValue(year), 1, 23, "9999");
   auto w = ui::newGetWindow(*tk, "", 8, 20, 12, 60, std::string(""), Value(),
                             {ui::sayItem(1, 2, "De la anul si luna:"), gYear, gMonth});
   const Value ok = tk->popupWindow(w);

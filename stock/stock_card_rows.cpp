@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/params.h"
 #include "core/station.h"
@@ -34,9 +35,9 @@ struct Fields {
     for (std::size_t i = 0; i < kNames.size(); ++i) pos[i] = t.fieldPos(kNames[i]);
   }
   static constexpr std::array<const char*, 21> kNames = {
-      "CHEIE",   "EXTRASLA", "CONT",   "GEST",   "GRUPA",   "CODMAT", "NRTRAN",
-      "METSTOC", "NRJUR",    "CODDOC", "NRDOC",  "DATADOC", "TRSF",   "CANTI",
-      "CANTE",   "VALI",     "VALE",   "PUSTOC", "PUMED",   "TIP",    "OBS"};
+      col::CHEIE,   col::EXTRASLA, col::CONT,   col::GEST,   col::GRUPA,   col::CODMAT, col::NRTRAN,
+      col::METSTOC, col::NRJUR,    col::CODDOC, col::NRDOC,  col::DATADOC, col::TRSF,   col::CANTI,
+      col::CANTE,   col::VALI,     col::VALE,   col::PUSTOC, col::PUMED,   col::TIP,    col::OBS};
   std::array<int, 21> pos{};
 };
 

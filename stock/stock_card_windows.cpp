@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/rounding.h"
@@ -84,21 +85,22 @@ std::optional<std::vector<std::uint32_t>> chooseLots(Runtime& rt, ui::Toolkit& t
   auto field = [&lots](const char* name) { return lots.get(lots.fieldPos(name)); };
   auto state = [&lots, receipts] { return receiptState(lots, receipts); };
   std::vector<ui::FColumn> cols = {
-      ui::newFColumn("Gest", [field] { return field("GEST"); }),
-      byAccount ? ui::newFColumn("    Cont   ", [field] { return field("CONT"); })
-                : ui::newFColumn("Grupa ", [field] { return field("GRUPA"); }),
-      ui::newFColumn("Nr.rec", [field] { return field("NRTRAN"); }),
+      ui::newFColumn("Gest", [field] { return field(col::GEST); }),
+      byAccount ? ui::newFColumn("    Cont   ", [field] { return field(col::CONT); })
+                : ui::newFColumn("Grupa ", [field] { return field(col::GRUPA); }),
+      ui::newFColumn("Nr.rec", [field] { return field(col::NRTRAN); }),
       ui::newFColumn("St", state, "", "", ui::hFcar, "V"),
-      ui::newFColumn("  Cod articol  ", [field] { return field("CODMAT"); }),
+      ui::newFColumn("  Cod articol  ", [field] { return field(col::CODMAT); }),
       ui::newFColumn(
           "   Stoc   ",
           [&lots] {
-            return Value::num(roundDecimal(num(lots, "STOCI") - num(lots, "IESIRI"), 3), 10, 3);
+            return Value::num(roundDecimal(num(lots, col::STOCI) - num(lots, col::IESIRI), 3), 10,
+                              3);
           },
           "999999.999"),
       ui::newFColumn(
-          "Pret contab.", [field] { return field("PCONT"); }, "999999999.99"),
-      ui::newFColumn("Observatii          ", [field] { return field("OBS"); })};
+          "Pret contab.", [field] { return field(col::PCONT); }, "999999999.99"),
+      ui::newFColumn("Observatii          ", [field] { return field(col::OBS); })};
   areas.select(areas.areaOf("lotm"));
   auto w =
       ui::newFileWindow(tk, "", 3, std::nullopt, tk.maxRow() - 2, std::nullopt,
@@ -163,15 +165,15 @@ bool lotfInc(Runtime& rt, int how) {
     const std::string v = trimBlanks(g.bufferValue().str());
     return ui::hValid(v == "D" || v == "N", kYesNo);
   };
-  auto gAccount = ui::newGet("CONT", ui::bindValue(vAccount), 2, kAt, "@!");
+  auto gAccount = ui::newGet(col::CONT, ui::bindValue(vAccount), 2, kAt, "@!");
   gAccount->postValidate = [&rt](ui::Get& g, bool) {
     return ui::hValid(codeExists(rt, "cont", g.bufferValue().str()), kNoAccount);
   };
-  auto gGest = ui::newGet("GEST", ui::bindValue(vGest), 3, kAt, "@!");
+  auto gGest = ui::newGet(col::GEST, ui::bindValue(vGest), 3, kAt, "@!");
   gGest->postValidate = [&rt](ui::Get& g, bool) {
     return ui::hValid(codeExists(rt, "gest", g.bufferValue().str()), kNoWarehouse);
   };
-  auto gGroup = ui::newGet("GRUPA", ui::bindValue(vGroup), 4, kAt, "@!");
+  auto gGroup = ui::newGet(col::GRUPA, ui::bindValue(vGroup), 4, kAt, "@!");
   gGroup->postValidate = [&rt](ui::Get& g, bool) {
     return ui::hValid(codeExists(rt, "grm", g.bufferValue().str()), kNoGroup);
   };
@@ -245,7 +247,7 @@ bool lotfIncByLot(Runtime& rt) {
   if (!tk || !openCards(rt)) return false;
   // The grouping: the entries the table's fields allow; the second first.
   table::Table* cards = area(rt, "lotf");
-  const bool withGroup = cards && cards->fieldPos("GRUPA") != 0;
+  const bool withGroup = cards && cards->fieldPos(col::GRUPA) != 0;
   std::vector<LotCardCode> codes;
   for (const LotCardCode& c : lotCardCodes())
     if (withGroup || !c.needsGroupField) codes.push_back(c);
@@ -308,28 +310,28 @@ bool lotfView(Runtime& rt) {
   table::Table* t = area(rt, "lotf");
   if (!tk || !t || t->eof()) return false;
   auto view = [&] {
-    const std::string stamp = text(*t, "EXTRASLA");
+    const std::string stamp = text(*t, col::EXTRASLA);
     std::string when;
     if (stamp.size() >= 16)
       when = stamp.substr(0, 4) + "/" + stamp.substr(4, 2) + "/" + stamp.substr(6, 2) + " " +
              stamp.substr(8, 8);
-    const double ci = num(*t, "CANTI"), ce = num(*t, "CANTE"), pu = num(*t, "PUSTOC");
-    const double vi = has(*t, "VALI") ? num(*t, "VALI") : roundDecimal(ci * pu, 2);
-    const double ve = has(*t, "VALE") ? num(*t, "VALE") : roundDecimal(ce * pu, 2);
+    const double ci = num(*t, col::CANTI), ce = num(*t, col::CANTE), pu = num(*t, col::PUSTOC);
+    const double vi = has(*t, col::VALI) ? num(*t, col::VALI) : roundDecimal(ci * pu, 2);
+    const double ve = has(*t, col::VALE) ? num(*t, col::VALE) : roundDecimal(ce * pu, 2);
     auto line = [&](const char* what, double q, double v) {
       return padRight(what, 10) + formatNumber(q, 14, 3) + formatNumber(pu, 14, 2) +
              formatNumber(v, 16, 2);
     };
-    const Date d = date(*t, "DATADOC");
+    const Date d = date(*t, col::DATADOC);
     std::vector<std::string> lines = {
         "Extras la:       " + when,
         "Statia de lucru: " + (stamp.size() > 16 ? stamp.substr(16) : std::string()),
-        "Numar receptie:  " + text(*t, "NRTRAN"),
-        "Cod articol:     " + text(*t, "CODMAT"),
-        "Cont :           " + text(*t, "CONT"),
-        "Gestiune :       " + text(*t, "GEST"),
-        "Grupa :          " + text(*t, "GRUPA"),
-        "DOCUMENT: Tip: " + text(*t, "CODDOC") + " Numar: " + text(*t, "NRDOC") +
+        "Numar receptie:  " + text(*t, col::NRTRAN),
+        "Cod articol:     " + text(*t, col::CODMAT),
+        "Cont :           " + text(*t, col::CONT),
+        "Gestiune :       " + text(*t, col::GEST),
+        "Grupa :          " + text(*t, col::GRUPA),
+        "DOCUMENT: Tip: " + text(*t, col::CODDOC) + " Numar: " + text(*t, col::NRDOC) +
             " Data: " + (d.empty() ? std::string() : dtoc(d)),
         "",
         std::string(10, ' ') + padLeft("Cantitate", 14) + padLeft("Pret contab.", 14) +

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/dates.h"
@@ -92,30 +93,30 @@ bool keep(const UnpaidRow& r, bool lei) {
 
 std::vector<CreditorPart> creditorParts(table::Table& tran, bool lei, bool revalued) {
   std::vector<CreditorPart> out;
-  if (tran.eof() || tran.deleted() || text(tran, "STARE").find('V') == std::string::npos ||
-      text(tran, "CODL").find('F') == std::string::npos)
+  if (tran.eof() || tran.deleted() || text(tran, col::STARE).find('V') == std::string::npos ||
+      text(tran, col::CODL).find('F') == std::string::npos)
     return out;
-  const std::string number = text(tran, "NRTRAN");
-  const bool currency = !trimBlanks(text(tran, "MONEDA")).empty();
+  const std::string number = text(tran, col::NRTRAN);
+  const bool currency = !trimBlanks(text(tran, col::MONEDA)).empty();
   auto base = [&](char kind) {
     CreditorPart p;
     p.kind = kind;
     p.key = number + kind;
     p.receipt = number;
-    p.receiptDate = date(tran, "DATAINT");
+    p.receiptDate = date(tran, col::DATAINT);
     return p;
   };
   if (lei != currency) {
     CreditorPart p = base('F');
-    p.document = text(tran, "NRDOC");
-    p.docDate = date(tran, "DATADOC");
-    p.due = date(tran, "FDSCAD");
-    p.partner = text(tran, "TIPFURN") + "-" + text(tran, "FURNIZOR");
-    p.currency = text(tran, "MONEDA");
-    p.currencyTotal = num(tran, "VALDOL");
-    p.total = roundAmount(num(tran, "VAL") + (revalued ? num(tran, "VALREV") : 0));
-    p.paidCurrency = num(tran, "PLADOL");
-    p.paid = num(tran, "PLA");
+    p.document = text(tran, col::NRDOC);
+    p.docDate = date(tran, col::DATADOC);
+    p.due = date(tran, col::FDSCAD);
+    p.partner = text(tran, col::TIPFURN) + "-" + text(tran, col::FURNIZOR);
+    p.currency = text(tran, col::MONEDA);
+    p.currencyTotal = num(tran, col::VALDOL);
+    p.total = roundAmount(num(tran, col::VAL) + (revalued ? num(tran, col::VALREV) : 0));
+    p.paidCurrency = num(tran, col::PLADOL);
+    p.paid = num(tran, col::PLA);
     out.push_back(p);
   }
   if (!lei) return out;
@@ -123,9 +124,10 @@ std::vector<CreditorPart> creditorParts(table::Table& tran, bool lei, bool reval
     char kind;
     const char *creditor, *document, *date, *due, *value, *paid;
   };
-  for (const Other& o :
-       {Other{'V', "FURVAMA", "NRVAMA", "DATAVAMA", "VDSCAD", "VALVAMA", "PLAVAMA"},
-        Other{'C', "FURCHEL", "NRCHEL", "DATACHEL", "CDSCAD", "VALCHEL", "PLACHEL"}}) {
+  for (const Other& o : {Other{'V', col::FURVAMA, col::NRVAMA, col::DATAVAMA, col::VDSCAD,
+                               col::VALVAMA, col::PLAVAMA},
+                         Other{'C', col::FURCHEL, col::NRCHEL, col::DATACHEL, col::CDSCAD,
+                               col::VALCHEL, col::PLACHEL}}) {
     CreditorPart p = base(o.kind);
     const std::string creditor = text(tran, o.creditor);
     p.document = text(tran, o.document);
@@ -146,12 +148,13 @@ std::vector<Payment> paymentsOf(table::Table& inc, const std::string& key) {
   const std::uint32_t at = inc.eof() ? 0 : inc.recNo();
   (void)inc.setOrder(3);
   for (Status s = inc.seek(Value::chr(key), table::SeekMode::Soft);
-       s.ok() && !inc.eof() && text(inc, "NRFAC") + text(inc, "TIPFACT") == key; s = inc.skip(1)) {
-    if (inc.deleted() || trimBlanks(text(inc, "TIPIP")) != "P" ||
-        text(inc, "STARE").find('V') == std::string::npos)
+       s.ok() && !inc.eof() && text(inc, col::NRFAC) + text(inc, col::TIPFACT) == key;
+       s = inc.skip(1)) {
+    if (inc.deleted() || trimBlanks(text(inc, col::TIPIP)) != "P" ||
+        text(inc, col::STARE).find('V') == std::string::npos)
       continue;
-    out.push_back(
-        {date(inc, "DATA"), num(inc, "SUMAFAC"), num(inc, "SUMAVAL"), num(inc, "SUMAREV")});
+    out.push_back({date(inc, col::DATA), num(inc, col::SUMAFAC), num(inc, col::SUMAVAL),
+                   num(inc, col::SUMAREV)});
   }
   (void)inc.setOrder(order);
   if (at) (void)inc.goTo(at);
@@ -224,7 +227,7 @@ std::vector<UnpaidRow> gatherRows(Runtime& rt, table::Table& tran, bool lei, Fil
   const bool revalued = fill == Fill::Stored || fill == Fill::QuickOverdue;
   for (; !tran.eof(); (void)tran.skip(1)) {
     if (tran.deleted()) continue;
-    if (fill == Fill::AtCutOff && date(tran, "DATAINT").day > cutOff.day) {
+    if (fill == Fill::AtCutOff && date(tran, col::DATAINT).day > cutOff.day) {
       if (tran.order() == 2) break;
       continue;
     }
@@ -302,13 +305,13 @@ bool UnpaidWork::write(const std::vector<UnpaidRow>& rows) {
     if (!t.append().ok()) return false;
     bool ok =
         put(t, "NRREC", Value::chr(r.receipt)) && put(t, "DATAREC", Value::date(r.receiptDate)) &&
-        put(t, "FAC", Value::chr(r.document)) && put(t, "DATAFAC", Value::date(r.docDate)) &&
-        put(t, "DSCAD", Value::date(r.due)) && put(t, "PART", Value::chr(r.partner)) &&
-        put(t, "MONEDA", Value::chr(r.currency)) &&
+        put(t, "FAC", Value::chr(r.document)) && put(t, col::DATAFAC, Value::date(r.docDate)) &&
+        put(t, col::DSCAD, Value::date(r.due)) && put(t, "PART", Value::chr(r.partner)) &&
+        put(t, col::MONEDA, Value::chr(r.currency)) &&
         put(t, "TOTVAL", Value::num(r.currencyTotal, 12, 2)) &&
         put(t, "TOT", Value::num(r.total, 15, 2)) &&
         put(t, "PLAVAL", Value::num(r.paidCurrency, 12, 2)) &&
-        put(t, "PLA", Value::num(r.paid, 15, 2)) &&
+        put(t, col::PLA, Value::num(r.paid, 15, 2)) &&
         put(t, "PLAD", Value::num(r.paidAfter, 15, 2)) &&
         put(t, "NEPLAVAL", Value::num(r.unpaidCurrency, 12, 2)) &&
         put(t, "NEPLA", Value::num(r.unpaid, 15, 2)) &&
@@ -390,10 +393,10 @@ struct Builder {
     Runtime* r = &rt;
     table::Table* t = &w;
     auto rate = [r, t, reev, rateDate] {
-      return rateAt(*r, trimBlanks(stock::text(*t, "MONEDA")), rateDate, reev);
+      return rateAt(*r, trimBlanks(stock::text(*t, col::MONEDA)), rateDate, reev);
     };
     auto revalued = [t, rate] { return roundDecimal(num(*t, "NEPLAVAL") * rate(), 2); };
-    text("Mon / eda", textOf(w, "MONEDA"));
+    text("Mon / eda", textOf(w, col::MONEDA));
     add(listColumn(
         {"Curs rec/", std::string("Curs ") + (reev ? "reev" : "oper"), slashed(rateDate)},
         {[t] { return Value::num(impliedRate(num(*t, "NEPLA"), num(*t, "NEPLAVAL")), 12, 6); },
@@ -439,12 +442,12 @@ output::JobSpec unpaidJob(Runtime& rt, table::Table& w, const UnpaidOptions& o,
   const Date limit = o.overdue || dated ? o.cutOff : o.workDay;
   auto dueAmount = [t, limit](const char* field) {
     return [t, limit, field] {
-      const Date due = date(*t, "DSCAD");
+      const Date due = date(*t, col::DSCAD);
       return Value::num(overdueAt(due, limit) ? num(*t, field) : 0, 15, 2);
     };
   };
   auto daysLate = [t, limit] {
-    const Date due = date(*t, "DSCAD");
+    const Date due = date(*t, col::DSCAD);
     if (!overdueAt(due, limit)) return Value::chr(std::string(5, ' '));
     return Value::chr(padLeft(std::to_string(limit.day - due.day), 5));
   };
@@ -454,18 +457,18 @@ output::JobSpec unpaidJob(Runtime& rt, table::Table& w, const UnpaidOptions& o,
     if (o.lei || o.byPartner) b.text("Data / receptie", dateOf(w, "DATAREC"), 8);
     b.text("Numar / factura", textOf(w, "FAC"), 20);
     if (o.lei) {
-      b.text("Data / factura", dateOf(w, "DATAFAC"), 8);
-      b.text("Data / scadenta", dateOf(w, "DSCAD"), 8);
+      b.text("Data / factura", dateOf(w, col::DATAFAC), 8);
+      b.text("Data / scadenta", dateOf(w, col::DSCAD), 8);
     } else {
-      b.add(listColumn({"Data", "factura/", "scadenta"}, {dateOf(w, "DATAFAC"), dateOf(w, "DSCAD")},
-                       "", 8));
+      b.add(listColumn({"Data", "factura/", "scadenta"},
+                       {dateOf(w, col::DATAFAC), dateOf(w, col::DSCAD)}, "", 8));
     }
   } else {
     b.text(
         "Numar / recept", [t] { return Value::chr(" " + text(*t, "NRREC")); }, 7);
     if (o.byPartner) b.text("Data / receptie", dateOf(w, "DATAREC"), 8);
     b.text("Numar / factura", textOf(w, "FAC"), 20);
-    b.text("Data / factura", dateOf(w, "DATAFAC"), 8);
+    b.text("Data / factura", dateOf(w, col::DATAFAC), 8);
   }
   if (!o.byPartner) b.text("Furnizor", b.partner(), 30);
   b.separator();

@@ -3,6 +3,7 @@
 // Layer: entity/record. See buffer.h.
 #include "entity/record/buffer.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "core/update_counter.h"
@@ -92,7 +93,7 @@ bool readBuffer(Runtime& rt, const EntityDef& def) {
   table::Table* t = entityTable(rt, def);
   if (!t || t->eof()) return false;
   std::uint32_t rec = t->recNo();
-  int upd = t->fieldPos("NB_UPD");
+  int upd = t->fieldPos(col::NB_UPD);
   // Another workstation may save while the fields are copied: copy again
   // until the counter read before and after the copy agree.
   for (int pass = 0; pass < 100; ++pass) {

@@ -2,6 +2,7 @@
 //
 // Layer: entity/record. See def_builders.h.
 #include "entity/record/def_builders.h"
+#include "core/columns/columns.h"
 
 namespace qv::entity {
 
@@ -65,7 +66,8 @@ RelatedRow relatedOf(const std::string& alias, const std::string& keyField,
 
 RelatedRow relatedOf(const std::string& alias, const std::string& keyField,
                      const std::string& prefix, const std::string& missing) {
-  return relatedOf(alias, keyField, "COD", "DENUM", prefix + "_DENUM", prefix + "_NB_UPD", missing);
+  return relatedOf(alias, keyField, col::COD, col::DENUM, prefix + "_DENUM", prefix + "_NB_UPD",
+                   missing);
 }
 
 }  // namespace qv::entity

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "platform/formula/runtime.h"
 #include "platform/table/table.h"
 
@@ -103,14 +104,14 @@ struct FormField {
 // A row of another table that the record refers to: locked during a save and
 // checked against the counter captured when the reference was validated.
 struct RelatedRow {
-  std::string alias;                // "grm"
-  std::string keyField;             // the buffer suffix holding its key ("GRUPA")
-  std::string field = "COD";        // the key field of the related table
-  int order = 1;                    // the order its key is sought in
-  std::string nameField = "DENUM";  // of the related table
-  std::string nameVar;              // "GRM_DENUM"
-  std::string counterVar;           // "GRM_NB_UPD"
-  int nameWidth = 30;               // blanks of a name not found
+  std::string alias;                   // "grm"
+  std::string keyField;                // the buffer suffix holding its key ("GRUPA")
+  std::string field = col::COD;        // the key field of the related table
+  int order = 1;                       // the order its key is sought in
+  std::string nameField = col::DENUM;  // of the related table
+  std::string nameVar;                 // "GRM_DENUM"
+  std::string counterVar;              // "GRM_NB_UPD"
+  int nameWidth = 30;                  // blanks of a name not found
   // The refusal of a key the related table lacks (a blank key is accepted).
   std::string missing = "Cod INEXISTENT !";
   // A table of another subsystem: where the catalogue lacks it, the key is
@@ -263,10 +264,10 @@ struct EntityDef {
   std::string alias;   // lower case, as catalogued
   std::string title;   // when the catalogue has none
   std::string prefix;  // buffer prefix, "" = the alias in upper case
-  std::string keyField = "COD";
+  std::string keyField = col::COD;
   int keyOrder = 1;
-  std::string nameField = "DENUM";  // VF_<E> hands back its value
-  std::string formTitle;            // "ARTICOL"; "" = the title in upper case
+  std::string nameField = col::DENUM;  // VF_<E> hands back its value
+  std::string formTitle;               // "ARTICOL"; "" = the title in upper case
   // When given, the form's title from the buffer (after the mode's prefix).
   std::function<std::string(Runtime&)> formTitleOf;
   std::string noun;                // "articol": after the pick list's key texts
@@ -443,7 +444,7 @@ struct EntityDef {
   // ---- Names ---------------------------------------------------------------
   std::string upper() const;                        // the prefix
   std::string var(const std::string& field) const;  // <E>_<FIELD>
-  std::string counterVar() const { return var("NB_UPD"); }
+  std::string counterVar() const { return var(col::NB_UPD); }
   std::string hookName() const { return "V" + upper(); }  // the form's validation hook
 };
 

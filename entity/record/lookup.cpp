@@ -3,6 +3,7 @@
 // Layer: entity/record. See lookup.h.
 #include "entity/record/lookup.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "core/tables.h"
@@ -41,7 +42,7 @@ Found lookupAlias(Runtime& rt, const std::string& alias, const std::string& keyF
     if (r.found) {
       r.record = t.recNo();
       if (namePos) r.name = t.get(namePos);
-      if (int updPos = t.fieldPos("NB_UPD")) r.counter = t.get(updPos).num();
+      if (int updPos = t.fieldPos(col::NB_UPD)) r.counter = t.get(updPos).num();
     } else if (namePos) {
       const table::FieldDesc& f = t.fields()[static_cast<std::size_t>(namePos - 1)];
       r.name = table::blankValue(f);

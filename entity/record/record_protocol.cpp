@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -76,7 +77,7 @@ void commitAll(Runtime& rt) {
 }
 
 bool counterMatches(Runtime& rt, const EntityDef& def, table::Table& t) {
-  int upd = t.fieldPos("NB_UPD");
+  int upd = t.fieldPos(col::NB_UPD);
   if (!upd) return true;
   return t.get(upd).num() == rt.getVar(def.counterVar()).num();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/journal.h"
@@ -110,7 +111,7 @@ bool putVar(table::Table& t, const char* field, const Value& v, std::string* bad
 bool keepApplicationJournals(Runtime& rt, const std::string& given) {
   table::Table* tjur = area(rt, "tjur");
   if (!tjur) return false;
-  const int aplic = tjur->fieldPos("APLIC");
+  const int aplic = tjur->fieldPos(col::APLIC);
   const Value code = rt.getVar("H_APPLCODE");
   const std::string letter = !given.empty()                         ? given
                              : code.isText() && !code.str().empty() ? code.str()
@@ -153,7 +154,7 @@ std::string typeFlags(Runtime& rt, const std::string& journal, const std::string
   if (!openTables(rt, {"tdoc", "tjur"})) return "";
   if (!callByNameRequired(rt, "SR_TDOC", {Value::chr(key)}).logical()) return "";
   table::Table* tdoc = area(rt, "tdoc");
-  return tdoc ? subMemoGet(text(*tdoc, "DESCR"), "MACHETA").value_or("") : "";
+  return tdoc ? subMemoGet(text(*tdoc, col::DESCR), "MACHETA").value_or("") : "";
 }
 
 std::string auditId(Runtime& rt, char kind, const std::string& journal, const std::string& number) {

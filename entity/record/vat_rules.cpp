@@ -4,6 +4,7 @@
 #include "entity/record/vat_rules.h"
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "entity/record/table_scope.h"
 #include "platform/value/text.h"
@@ -52,8 +53,8 @@ std::string partnerVatStatus(Runtime& rt, const std::string& kind, const std::st
     entity::TableScope firms(rt, "firm", 1);
     table::Table* f = firms.table();
     if (f && f->seek(Value::chr(code), table::SeekMode::Exact).ok() && f->found()) {
-      type = text(*f, "TIP");
-      fiscal = trimBlanks(text(*f, "COD1"));
+      type = text(*f, col::TIP);
+      fiscal = trimBlanks(text(*f, col::COD1));
     }
   }
   if (type.find('&') != std::string::npos) return before2013 ? " " : "&";
@@ -73,7 +74,7 @@ std::string vatOnCollection(Runtime& rt, const VatOnCollection& c) {
   if (status.empty()) {
     if (j) {
       rt.setVar(c.allowedVar, Value::array());
-      rt.setVar(var("OPTVA"), Value::chr(std::string(5, ' ')));
+      rt.setVar(var(col::OPTVA), Value::chr(std::string(5, ' ')));
     }
     return a[1].isText() && !a[1].str().empty() ? a[1].str() : " ";
   }
@@ -91,7 +92,7 @@ std::string vatOnCollection(Runtime& rt, const VatOnCollection& c) {
     rt.setVar(c.allowedVar, *allowed);
     const auto& items = allowed->arrayRef()->items;
     if (!items.empty() && items.front().isText())
-      rt.setVar(var("OPTVA"), Value::chr(padRight(items.front().str(), 5)));
+      rt.setVar(var(col::OPTVA), Value::chr(padRight(items.front().str(), 5)));
   }
   return "";
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "parties/alias_use.h"
 #include "parties/d394/d394_common.h"
@@ -108,33 +109,33 @@ bool thirteenDigits(const std::string& code) {
 // The locality of a partner and what hangs off it.
 struct Place {
   std::optional<Row> locality, country, county;
-  bool romanian() const { return locality && rtrimBlanks(text(*locality, "TARA")) == "RO"; }
+  bool romanian() const { return locality && rtrimBlanks(text(*locality, col::TARA)) == "RO"; }
 };
 
 void fillCountry(Slots& s, const Place& p) {
-  set(s, kCountry, text(*p.locality, "TARA"));
-  if (p.country) set(s, kCountryName, rtrimmed(*p.country, "DENUM"));
+  set(s, kCountry, text(*p.locality, col::TARA));
+  if (p.country) set(s, kCountryName, rtrimmed(*p.country, col::DENUM));
 }
 
 void fillCounty(Slots& s, const Place& p) {
-  set(s, kCounty, text(*p.locality, "JUD"));
+  set(s, kCounty, text(*p.locality, col::JUD));
   if (p.county) {
     set(s, kCountyCode, countyNumber(*p.county));
-    set(s, kCountyName, rtrimmed(*p.county, "DENUM"));
+    set(s, kCountyName, rtrimmed(*p.county, col::DENUM));
   }
 }
 
 // The checks of a locality's country (and, with checkCounty, its county).
 bool checkPlace(Runtime& rt, Slots& s, Place& p, bool checkCounty) {
-  const std::string name = rtrimmed(*p.locality, "DENUM");
-  const std::string country = text(*p.locality, "TARA");
+  const std::string name = rtrimmed(*p.locality, col::DENUM);
+  const std::string country = text(*p.locality, col::TARA);
   if (isBlank(country)) return fail(s, "Tara vida la localitatea " + name);
-  p.country = readRow(rt, "tari", country, {"DENUM", "CODEU"});
+  p.country = readRow(rt, "tari", country, {col::DENUM, col::CODEU});
   if (!p.country) return fail(s, "Tara " + country + " absenta din Tari");
   if (!checkCounty) return true;
-  const std::string county = text(*p.locality, "JUD");
+  const std::string county = text(*p.locality, col::JUD);
   if (isBlank(county)) return fail(s, "Judet vid la localitatea " + name);
-  p.county = readRow(rt, "jud", county, {"DENUM", "CODN_S"});
+  p.county = readRow(rt, "jud", county, {col::DENUM, col::CODN_S});
   if (!p.county) return fail(s, "Judet " + county + " absent din Judete");
   return true;
 }
@@ -146,7 +147,7 @@ void fillCif(Slots& s, const std::string& fiscal) {
 }
 
 void foreign(Slots& s, const Place& p, const std::string& fiscal) {
-  const bool eu = p.country && !isBlank(text(*p.country, "CODEU"));
+  const bool eu = p.country && !isBlank(text(*p.country, col::CODEU));
   set(s, kType, eu ? "3" : "4");
   set(s, kOnReceipt, " ");
   set(s, kPerson, "J");
@@ -172,27 +173,28 @@ std::string joined(const Row& r, const char* a, const char* b) {
 
 bool classifyFirm(Runtime& rt, Slots& s, const std::string& code) {
   std::optional<Row> firm =
-      readRow(rt, "firm", padRight(code, 7), {"INITIALE", "COD1", "LOCALITATE", "ADRS1", "ADRS2"});
+      readRow(rt, "firm", padRight(code, 7),
+              {col::INITIALE, col::COD1, col::LOCALITATE, col::ADRS1, col::ADRS2});
   if (!firm) return fail(s, "Firma " + rtrimBlanks(code) + " negasita in Firme");
-  const std::string fiscal = trimBlanks(text(*firm, "COD1"));
-  const std::string locality = rtrimmed(*firm, "LOCALITATE");
-  set(s, kName, rtrimmed(*firm, "INITIALE"));
+  const std::string fiscal = trimBlanks(text(*firm, col::COD1));
+  const std::string locality = rtrimmed(*firm, col::LOCALITATE);
+  set(s, kName, rtrimmed(*firm, col::INITIALE));
   set(s, kFiscal, fiscal);
   set(s, kLocality, locality);
   if (fiscal.empty()) return fail(s, "Firma " + code + " CIF necompletat");
   Place p;
   if (!roNumber(fiscal)) {
     if (locality.empty()) return fail(s, "Localitate necompletata in firma " + code);
-    p.locality = readRow(rt, "loc", padRight(locality, 20), {"DENUM", "TARA", "JUD"});
+    p.locality = readRow(rt, "loc", padRight(locality, 20), {col::DENUM, col::TARA, col::JUD});
     if (!p.locality) return fail(s, "Localit. " + locality + " abs. din Localitati");
     const bool county = p.romanian() && fiscal.compare(0, 2, "RO") != 0;
     if (!checkPlace(rt, s, p, county)) return false;
     if (p.romanian() && !p.county) {
-      const std::string c = text(*p.locality, "JUD");
-      if (!isBlank(c)) p.county = readRow(rt, "jud", c, {"DENUM", "CODN_S"});
+      const std::string c = text(*p.locality, col::JUD);
+      if (!isBlank(c)) p.county = readRow(rt, "jud", c, {col::DENUM, col::CODN_S});
     }
   }
-  const std::string address = joined(*firm, "ADRS1", "ADRS2");
+  const std::string address = joined(*firm, col::ADRS1, col::ADRS2);
   const Date date = at(s, kDate).date();
   if (fiscal != "0" && !thirteenDigits(fiscal) &&
       vatstatus::getRtvai(rt, fiscal, date, false, false).status == "D") {
@@ -236,17 +238,17 @@ bool classifyFirm(Runtime& rt, Slots& s, const std::string& code) {
 
 bool classifyPerson(Runtime& rt, Slots& s, const std::string& code) {
   std::optional<Row> person =
-      readRow(rt, "per", padRight(code, 5), {"NUME", "LOCALITATE", "ADR1", "ADR2"});
+      readRow(rt, "per", padRight(code, 5), {col::NUME, col::LOCALITATE, col::ADR1, col::ADR2});
   if (!person) return fail(s, "Marca " + code + " negasita in Persoane");
-  const std::string locality = rtrimmed(*person, "LOCALITATE");
-  set(s, kName, rtrimmed(*person, "NUME"));
+  const std::string locality = rtrimmed(*person, col::LOCALITATE);
+  set(s, kName, rtrimmed(*person, col::NUME));
   set(s, kLocality, locality);
   if (locality.empty()) return fail(s, "Localitate necompletata la persoana " + code);
   Place p;
-  p.locality = readRow(rt, "loc", padRight(locality, 20), {"DENUM", "TARA", "JUD"});
+  p.locality = readRow(rt, "loc", padRight(locality, 20), {col::DENUM, col::TARA, col::JUD});
   if (!p.locality) return fail(s, "Local." + locality + " abs. din Localitati");
   if (!checkPlace(rt, s, p, p.romanian())) return false;
-  naturalPerson(s, p, joined(*person, "ADR1", "ADR2"));
+  naturalPerson(s, p, joined(*person, col::ADR1, col::ADR2));
   return true;
 }
 
@@ -273,16 +275,16 @@ bool runOverride(Runtime& rt, Slots& s) {
   const std::string country = padRight(at(s, kCountry).str(), 3);
   set(s, kCountry, country);
   if (!isBlank(country) && at(s, kCountryName).str().empty()) {
-    std::optional<Row> row = readRow(rt, "tari", country, {"DENUM"});
+    std::optional<Row> row = readRow(rt, "tari", country, {col::DENUM});
     if (!row) return fail(s, "Tara " + country + " absenta din Tari");
-    set(s, kCountryName, rtrimmed(*row, "DENUM"));
+    set(s, kCountryName, rtrimmed(*row, col::DENUM));
   }
   const std::string county = at(s, kCounty).str();
   if (!isBlank(county) && (isBlank(at(s, kCountyCode).str()) || at(s, kCountyName).str().empty())) {
-    std::optional<Row> row = readRow(rt, "jud", padRight(county, 2), {"DENUM", "CODN_S"});
+    std::optional<Row> row = readRow(rt, "jud", padRight(county, 2), {col::DENUM, col::CODN_S});
     if (!row) return fail(s, "Judet " + rtrimBlanks(county) + " absent din Judete");
     if (isBlank(at(s, kCountyCode).str())) set(s, kCountyCode, countyNumber(*row));
-    if (at(s, kCountyName).str().empty()) set(s, kCountyName, rtrimmed(*row, "DENUM"));
+    if (at(s, kCountyName).str().empty()) set(s, kCountyName, rtrimmed(*row, col::DENUM));
   }
   return at(s, kMessage).str().empty();
 }

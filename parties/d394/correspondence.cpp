@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "parties/d394/d394_common.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
@@ -32,14 +33,14 @@ constexpr Names kPurchase{"JC",
                           "SP102B",
                           "SP1DT",
                           "A",
-                          {"SP1FA1", "SP1FA2", "SP1FA21", "SP1FA22", "SP1FA6"},
-                          {"SP1FB1", "SP1FB3", "SP1FB4", "SP1FB5"}};
+                          {col::SP1FA1, col::SP1FA2, col::SP1FA21, col::SP1FA22, col::SP1FA6},
+                          {col::SP1FB1, col::SP1FB3, col::SP1FB4, col::SP1FB5}};
 constexpr Names kSale{"JV",
                       "SP102A",
                       "SP1CT",
                       "L",
-                      {"SP1EA1", "SP1EA2", "SP1EA21", "SP1EA22", "SP1EA6"},
-                      {"SP1EB1", "SP1EB3", "SP1EB4", "SP1EB5"}};
+                      {col::SP1EA1, col::SP1EA2, col::SP1EA21, col::SP1EA22, col::SP1EA6},
+                      {col::SP1EB1, col::SP1EB3, col::SP1EB4, col::SP1EB5}};
 
 }  // namespace
 
@@ -67,7 +68,7 @@ OperationCodes operationCodes(Runtime& rt, Direction d, const std::string& opera
   (void)t->setOrder(0);
   std::optional<std::string> key;
   for (Status s = t->goTop(); s.ok() && !t->eof() && !key; s = t->skip(1))
-    if (!t->deleted() && beginsWith(field(*t, "SP1020"), n.kind) &&
+    if (!t->deleted() && beginsWith(field(*t, col::SP1020), n.kind) &&
         beginsWith(field(*t, n.operation), operation))
       key = field(*t, n.key);
   if (!key) {
@@ -80,7 +81,7 @@ OperationCodes operationCodes(Runtime& rt, Direction d, const std::string& opera
   }
   const std::string values[5] = {*key, partnerType, key2, key3, documentType};
   for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1)) {
-    if (t->deleted() || !beginsWith(field(*t, "SP1020"), n.row)) continue;
+    if (t->deleted() || !beginsWith(field(*t, col::SP1020), n.row)) continue;
     bool match = true;
     for (int i = 0; i < 5 && match; ++i) match = cmpChei(values[i], field(*t, n.patterns[i]));
     if (!match) continue;
@@ -99,10 +100,10 @@ std::optional<bool> documentTypeValid(Runtime& rt, const std::string& partnerTyp
   if (!t) return std::nullopt;
   (void)t->setOrder(0);
   for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1))
-    if (!t->deleted() && rtrimBlanks(field(*t, "SP1020")) == "DA" &&
-        rtrimBlanks(field(*t, "SP1H2")) == rtrimBlanks(partnerType) &&
-        rtrimBlanks(field(*t, "SP1H21")) == rtrimBlanks(person) &&
-        rtrimBlanks(field(*t, "SP1H6")) == rtrimBlanks(code))
+    if (!t->deleted() && rtrimBlanks(field(*t, col::SP1020)) == "DA" &&
+        rtrimBlanks(field(*t, col::SP1H2)) == rtrimBlanks(partnerType) &&
+        rtrimBlanks(field(*t, col::SP1H21)) == rtrimBlanks(person) &&
+        rtrimBlanks(field(*t, col::SP1H6)) == rtrimBlanks(code))
       return true;
   return false;
 }
@@ -115,14 +116,15 @@ std::optional<std::vector<DocumentType>> documentTypes(Runtime& rt,
   if (!t) return std::nullopt;
   std::vector<DocumentType> out;
   std::size_t width = 0;
-  if (int pos = t->fieldPos("SP1H62")) width = static_cast<std::size_t>(t->fields()[pos - 1].width);
+  if (int pos = t->fieldPos(col::SP1H62))
+    width = static_cast<std::size_t>(t->fields()[pos - 1].width);
   (void)t->setOrder(0);
   for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1)) {
-    if (t->deleted() || rtrimBlanks(field(*t, "SP1020")) != "DA") continue;
-    if (type && rtrimBlanks(field(*t, "SP1H2")) != rtrimBlanks(*type)) continue;
-    if (person && rtrimBlanks(field(*t, "SP1H21")) != rtrimBlanks(*person)) continue;
-    DocumentType row{field(*t, "SP1H6"), field(*t, "SP1H61"), field(*t, "SP1H62"),
-                     field(*t, "SP1H63")};
+    if (t->deleted() || rtrimBlanks(field(*t, col::SP1020)) != "DA") continue;
+    if (type && rtrimBlanks(field(*t, col::SP1H2)) != rtrimBlanks(*type)) continue;
+    if (person && rtrimBlanks(field(*t, col::SP1H21)) != rtrimBlanks(*person)) continue;
+    DocumentType row{field(*t, col::SP1H6), field(*t, col::SP1H61), field(*t, col::SP1H62),
+                     field(*t, col::SP1H63)};
     auto same = std::find_if(out.begin(), out.end(),
                              [&](const DocumentType& d) { return d.code == row.code; });
     if (same == out.end())

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/params.h"
 #include "parties/d394/classify.h"
 #include "parties/d394/correspondence.h"
@@ -115,12 +116,13 @@ TransformedNumber transformNumber(Runtime& rt, const std::string& journal, Date 
   bool found = false;
   for (Status s = t->goTop(); s.ok() && !t->eof() && !found; s = t->skip(1)) {
     if (t->deleted()) continue;
-    const Date from = date(*t, "SX2A1"), to = date(*t, "SX2A2");
-    const std::string head = rtrimBlanks(text(*t, "SX2B1"));
-    const std::string low = trimBlanks(text(*t, "SX2E1")), high = trimBlanks(text(*t, "SX2E2"));
+    const Date from = date(*t, col::SX2A1), to = date(*t, col::SX2A2);
+    const std::string head = rtrimBlanks(text(*t, col::SX2B1));
+    const std::string low = trimBlanks(text(*t, col::SX2E1)),
+                      high = trimBlanks(text(*t, col::SX2E2));
     const std::string n = trimBlanks(nr);
     if (from > when || to < when || journalCut.compare(0, head.size(), head) != 0 ||
-        sp.substr(0, 3) != padRight(text(*t, "SX2D0"), 3).substr(0, 3) || n < low ||
+        sp.substr(0, 3) != padRight(text(*t, col::SX2D0), 3).substr(0, 3) || n < low ||
         (!high.empty() && n > high))
       continue;
     found = true;

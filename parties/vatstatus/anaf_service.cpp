@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/files.h"
@@ -51,7 +52,7 @@ std::string settingsFile(Runtime& rt) {
   Value day = rt.getVar("DATACURENTA");
   if (!day.isDate() || day.date().empty()) day = rt.getVar("PERIOADA");
   TemplateDefaults names;
-  names.fiscalCode = x_SocData(rt, "COD_FISCAL");
+  names.fiscalCode = x_SocData(rt, col::COD_FISCAL);
   names.station = h_StatId();
   if (day.isDate() && !day.date().empty()) {
     names.year = day.date().year();

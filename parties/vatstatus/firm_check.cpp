@@ -3,6 +3,7 @@
 // Layer: parties. See firm_check.h.
 #include "parties/vatstatus/firm_check.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "platform/table/table.h"
 #include "platform/term/keys.h"
@@ -21,7 +22,7 @@ entity::BrowseKey firmCheckKey() {
     auto& areas = coreState(rt).areas;
     table::Table* t = areas.table(areas.areaOf("firm"));
     if (!t || t->eof()) return false;
-    rt.setVar("HCIF_CIF", Value::chr(trimBlanks(t->get(t->fieldPos("COD1")).str())));
+    rt.setVar("HCIF_CIF", Value::chr(trimBlanks(t->get(t->fieldPos(col::COD1)).str())));
     (void)scripts::runHook(rt, scripts::kHookHcif);
     rt.setVar("HCIF_CIF", Value::chr(""));
     return true;

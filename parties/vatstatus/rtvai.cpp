@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "parties/alias_use.h"
 #include "platform/table/table.h"
@@ -39,13 +40,13 @@ Date dateField(table::Table& t, int pos) {
 
 RegisterRow rowOf(table::Table& t) {
   RegisterRow r;
-  r.registerDate = dateField(t, t.fieldPos("SP2F0"));
-  Value id = t.get(t.fieldPos("SP2F1"));
+  r.registerDate = dateField(t, t.fieldPos(col::SP2F0));
+  Value id = t.get(t.fieldPos(col::SP2F1));
   r.id = id.isNum() ? id.num() : 0;
-  r.start = dateField(t, t.fieldPos("SP2F21"));
-  r.end = dateField(t, t.fieldPos("SP2F22"));
-  r.published = dateField(t, t.fieldPos("SP2F31"));
-  r.kind = trimBlanks(t.get(t.fieldPos("SP2F4")).str());
+  r.start = dateField(t, t.fieldPos(col::SP2F21));
+  r.end = dateField(t, t.fieldPos(col::SP2F22));
+  r.published = dateField(t, t.fieldPos(col::SP2F31));
+  r.kind = trimBlanks(t.get(t.fieldPos(col::SP2F4)).str());
   return r;
 }
 
@@ -58,7 +59,7 @@ Period periodOf(const RegisterRow& r) {
 bool lastRegisterDate(table::Table& t, Date* out) {
   const int order = t.order();
   bool any = t.setOrder(0).ok() && t.goBottom().ok() && !t.eof();
-  if (any) *out = dateField(t, t.fieldPos("SP2F0"));
+  if (any) *out = dateField(t, t.fieldPos(col::SP2F0));
   (void)t.setOrder(order);
   return any;
 }
@@ -74,7 +75,7 @@ std::string askUser(Runtime& rt, const std::string& code, Date date, const Regis
       decide ? std::vector<std::string>{" Aplica ", " Nu aplica ", " RTVAI "}
              : std::vector<std::string>{" Continuare ", " RTVAI "};
   for (;;) {
-    auto w = ui::newOptions(*tk, "OW", std::nullopt, std::nullopt, title, Value::chr("WARNING"),
+    auto w = ui::newOptions(*tk, "OW", std::nullopt, std::nullopt, title, Value::chr(col::WARNING),
                             askLines(p.periods, decide), buttons, 1);
     Value v = tk->popupWindow(w);
     const int choice = v.isLogical() && v.logical() ? ui::optionsChoice(*w) : 0;
@@ -126,11 +127,11 @@ std::string registerKey(const std::string& code) {
 }
 
 bool registerRows(Runtime& rt, const std::string& key, std::vector<RegisterRow>* rows) {
-  AliasUse use(rt, "p2", "RS");
+  AliasUse use(rt, "p2", col::RS);
   table::Table* t = use.table();
   if (!t) return false;
   rows->clear();
-  const int keyPos = t->fieldPos("SP2A2");
+  const int keyPos = t->fieldPos(col::SP2A2);
   if (!t->setOrder(1).ok() || !t->seek(Value::chr(key), table::SeekMode::Exact).ok()) return false;
   if (!t->found()) return true;
   for (; !t->eof() && padRight(t->get(keyPos).str(), 15) == key; (void)t->skip(1))
@@ -142,7 +143,7 @@ RtvaiAnswer getRtvai(Runtime& rt, const std::string& code, Date date, bool ask, 
   RtvaiAnswer a;
   if (date < Date::fromYmd(2013, 1, 1)) return {" ", {}, 0, "Data < 2013 !"};
   if (code == "0") return {"N", {}, 0, ""};
-  AliasUse use(rt, "p2", "RS");
+  AliasUse use(rt, "p2", col::RS);
   table::Table* t = use.table();
   if (!t) return {"?", {}, 0, "Nu se poate deschide fisierul RTVAI !"};
   const std::string key = registerKey(code);

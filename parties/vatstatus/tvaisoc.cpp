@@ -3,6 +3,7 @@
 // Layer: parties. See tvaisoc.h.
 #include "parties/vatstatus/tvaisoc.h"
 
+#include "core/columns/columns.h"
 #include "parties/alias_use.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
@@ -23,13 +24,13 @@ Date dateOf(const Value& v) {
 
 TvaiSoc fromPeriods(Runtime& rt, Date date) {
   if (!catalogued(rt, "l_")) return {"", "Fisier Perioade inaccesibil"};
-  AliasUse use(rt, "l_", "RS");
+  AliasUse use(rt, "l_", col::RS);
   table::Table* t = use.table();
   if (!t) return {"", "Deschidere fisier Perioade nereusita"};
   const int order = t->order();
   (void)t->setOrder(0);
-  const int startPos = t->fieldPos("SL_08"), endPos = t->fieldPos("SL_081");
-  const int kindPos = t->fieldPos("SL_000"), flagsPos = t->fieldPos("SL_000I");
+  const int startPos = t->fieldPos(col::SL_08), endPos = t->fieldPos(col::SL_081);
+  const int kindPos = t->fieldPos(col::SL_000), flagsPos = t->fieldPos(col::SL_000I);
   TvaiSoc out{"", "Perioada absenta"};
   for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1)) {
     if (t->deleted()) continue;

@@ -5,6 +5,7 @@
 
 #include "accounting/working_month.h"
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/register_records.h"
 #include "platform/os/env.h"
@@ -54,7 +55,7 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
       Value::chr(std::string(1, static_cast<char>('0' + d0.dayOfMonth() / 10)) +
                  static_cast<char>('0' + d0.dayOfMonth() % 10)));
   Runtime* rt = h.rt;
-  auto gMonth = ui::newGet("LUNA", ui::bindValue(monthVal), 1, 17, "9999.99");
+  auto gMonth = ui::newGet(col::LUNA, ui::bindValue(monthVal), 1, 17, "9999.99");
   gMonth->postValidate = [](ui::Get& g, bool) {
     std::string err = accounting::monthFieldError(g.varGet().str());
     return ui::hValid(err.empty(), err);
@@ -150,7 +151,7 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
   auto lines = accounting::monthWarnings(month, rt.getVar("DATAARHIVA").date(), Date{});
   if (!lines.empty()) {
     auto w = ui::newOptions(*h.tk, "O", std::nullopt, std::nullopt, std::string("Atentie!"),
-                            Value::chr("WARNING"), lines, {" Continuare "}, 1);
+                            Value::chr(col::WARNING), lines, {" Continuare "}, 1);
     h.tk->popupWindow(w);
   }
   return true;

@@ -10,6 +10,7 @@
 #include "accounting/working_month.h"
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -117,7 +118,8 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
       "                                 Refaceti ?"};
   std::vector<std::string> buttons = {" DA ", " NU "};
   for (;;) {
-    auto w = ui::newOptions(tk, "O", 1, 0, std::nullopt, Value::chr("WARNING"), lines, buttons, 1);
+    auto w =
+        ui::newOptions(tk, "O", 1, 0, std::nullopt, Value::chr(col::WARNING), lines, buttons, 1);
     Value v = tk.popupWindow(w);
     if (v.logical() && ui::optionsChoice(*w) == 3) {
       // Given up: the journal is kept aside under a name of its own (no
@@ -149,7 +151,7 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
                 "Jurnalul tranzactiei " + name + " nu a putut fi pus deoparte:", statusText(st)};
       }
       auto said = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
-                                 Value::chr("WARNING"), told, {" Continuare "}, 1);
+                                 Value::chr(col::WARNING), told, {" Continuare "}, 1);
       tk.popupWindow(said);
       return false;
     }
@@ -180,8 +182,9 @@ bool recoveryDialog(Runtime& rt, ui::Toolkit& tk, const std::string& name,
 
 // X_ESC: false when the user confirms the end, nil otherwise.
 Value xEsc(ui::Toolkit& tk) {
-  auto w = ui::newOptions(tk, "OW", std::nullopt, std::nullopt, std::nullopt, Value::chr("WARNING"),
-                          {" ", " Sfirsit program ? "}, {" Da ", " Nu "}, 1);
+  auto w =
+      ui::newOptions(tk, "OW", std::nullopt, std::nullopt, std::nullopt, Value::chr(col::WARNING),
+                     {" ", " Sfirsit program ? "}, {" Da ", " Nu "}, 1);
   Value v = tk.popupWindow(w);
   if (v.logical() && ui::optionsChoice(*w) == 1) return Value::logical(false);
   return Value();
@@ -488,8 +491,8 @@ void readRunRecords(Run& r) {
     refuse(r, readOnlyRunLines(host.statPath, journalWaits(r)));
   if (cs.accessMode == "R") {
     auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
-                            Value::chr("WARNING"), readOnlyRunLines(host.statPath, journalWaits(r)),
-                            {" Continuare "}, 1);
+                            Value::chr(col::WARNING),
+                            readOnlyRunLines(host.statPath, journalWaits(r)), {" Continuare "}, 1);
     tk.popupWindow(w);
   }
 }
@@ -604,7 +607,7 @@ void checkStation(Run& r) {
   if (!warn.empty() && r.unattended && r.args.errorLine) r.args.errorLine(warn.front());
   if (!warn.empty() && !r.unattended) {
     auto w = ui::newOptions(r.tk, "W", std::nullopt, std::nullopt, std::string("Atentie !"),
-                            Value::chr("WARNING"), warn, {" Continuare "}, 1);
+                            Value::chr(col::WARNING), warn, {" Continuare "}, 1);
     r.tk.popupWindow(w);
   }
 }

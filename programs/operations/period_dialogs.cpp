@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "accounting/working_month.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/tables.h"
@@ -39,7 +40,7 @@ bool getAnLuna(Runtime& rt, ui::Toolkit& tk, const std::string& title, std::stri
     std::string err = accounting::yearFieldError(g.varGet().str());
     return ui::hValid(err.empty(), err);
   };
-  auto gMonth = ui::newGet("LUNA", ui::bindValue(m), 2, 9, "99");
+  auto gMonth = ui::newGet(col::LUNA, ui::bindValue(m), 2, 9, "99");
   gMonth->postValidate = [](ui::Get& g, bool) {
     std::string err = accounting::monthNumberError(g.varGet().str());
     return ui::hValid(err.empty(), err);
@@ -76,7 +77,7 @@ bool getData(ui::Toolkit& tk, const std::string& title, const std::string& text,
   int top = tk.wTop(7), left = tk.wLeft(width);
   int textCol = std::max(0, (width - 2 - static_cast<int>(shown.size())) / 2);
   int fieldCol = textCol + static_cast<int>(at == std::string::npos ? shown.size() + 1 : at);
-  auto gDate = ui::newGet("DATA", ui::bindValue(d), 1, fieldCol, "@D");
+  auto gDate = ui::newGet(col::DATA, ui::bindValue(d), 1, fieldCol, "@D");
   gDate->postValidate = [wasEmpty](ui::Get& g, bool) {
     Value v = g.varGet();
     bool empty = !v.isDate() || v.date().empty();
@@ -104,7 +105,7 @@ std::optional<Date> choosePeriod(Runtime& rt, ui::Toolkit& tk, const std::string
   table::Table* t = coreState(rt).areas.table();
   std::optional<Date> chosen;
   if (t) {
-    int pFirst = t->fieldPos("SL_08"), pLast = t->fieldPos("SL_081");
+    int pFirst = t->fieldPos(col::SL_08), pLast = t->fieldPos(col::SL_081);
     (void)t->setOrder(1);
     // Positioned on the period holding the month's first day, else the first row.
     Date want = accounting::monthStart(month);
@@ -116,14 +117,15 @@ std::optional<Date> choosePeriod(Runtime& rt, ui::Toolkit& tk, const std::string
           break;
         }
     if (!found) (void)t->goTop();
-    std::vector<ui::FColumn> cols = {ui::fieldColumn(*t, "Perioada", "SL_00", ui::hFdot, 1),
-                                     ui::fieldColumn(*t, "TVA", "SL_000"),
-                                     ui::fieldColumn(*t, "TVAI", "SL_000I", ui::hFname)};
+    std::vector<ui::FColumn> cols = {ui::fieldColumn(*t, "Perioada", col::SL_00, ui::hFdot, 1),
+                                     ui::fieldColumn(*t, col::TVA, col::SL_000),
+                                     ui::fieldColumn(*t, col::TVAI, col::SL_000I, ui::hFname)};
     cols[0].picture = "XXXX.XX";
     cols[2].picture = "XXX";
     int top = std::max(1, (tk.maxRow() - 20) / 2);
-    auto w = ui::newFileWindow(tk, "", top, std::nullopt, top + 19, std::nullopt,
-                               catalogueTitle(rt, "l_"), Value::chr("HELP"), std::move(cols), *t);
+    auto w =
+        ui::newFileWindow(tk, "", top, std::nullopt, top + 19, std::nullopt,
+                          catalogueTitle(rt, "l_"), Value::chr(col::HELP), std::move(cols), *t);
     tk.setExitKey(w.get(),
                   ui::Key{key::Enter, ui::text::kEnterBrowse,
                           [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(true); }});
@@ -143,8 +145,8 @@ std::optional<char> companyVatOnReceipt(Runtime& rt, Date d) {
   std::optional<char> out;
   if (h_UseAlias(rt, {"l_"}, save, "RS", 0)) {
     if (table::Table* t = coreState(rt).areas.table()) {
-      int pFirst = t->fieldPos("SL_08"), pLast = t->fieldPos("SL_081");
-      int pKind = t->fieldPos("SL_000"), pFlags = t->fieldPos("SL_000I");
+      int pFirst = t->fieldPos(col::SL_08), pLast = t->fieldPos(col::SL_081);
+      int pKind = t->fieldPos(col::SL_000), pFlags = t->fieldPos(col::SL_000I);
       out = ' ';
       for (Status st = t->goTop(); pFirst > 0 && pLast > 0 && st.ok() && !t->eof();
            st = t->skip(1)) {

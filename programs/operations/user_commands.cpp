@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
@@ -29,8 +30,8 @@ std::vector<StoredCommand> readCommands(Runtime& rt, const std::string& prefix, 
   table::OpenMode m;
   m.readOnly = true;
   if (!table::Table::open(runEnv(rt), path, m, nullptr, &t).ok()) return out;
-  int pCod = t->fieldPos("COD"), pCmd = t->fieldPos("CMD"), pOpen = t->fieldPos("DESCH"),
-      pAplic = t->fieldPos("APLIC");
+  int pCod = t->fieldPos(col::COD), pCmd = t->fieldPos(col::CMD), pOpen = t->fieldPos(col::DESCH),
+      pAplic = t->fieldPos(col::APLIC);
   std::string appl = rt.hasVar("H_APPLCODE") ? trimBlanks(rt.getVar("H_APPLCODE").str()) : "";
   if (pCod > 0 && pCmd > 0)
     for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {

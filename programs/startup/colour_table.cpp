@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "platform/os/env.h"
 #include "platform/table/table.h"
 #include "platform/value/text.h"
@@ -29,11 +30,11 @@ std::optional<std::vector<ui::ColourRow>> DbfColourTable::read(const std::string
   table::OpenMode m;
   m.readOnly = true;
   if (!table::Table::open(env_, fileOf(dir, name), m, nullptr, &t).ok()) return {};
-  static const char* const kCols[12] = {"NORMAL",    "SELECTED", "UNSELECT", "BRIGHT",
-                                        "LOCKED",    "BLIND",    "TITLE",    "BORDER",
-                                        "ACTBORDER", "HELP",     "WARNING",  "ERROR"};
-  int pGroup = t->fieldPos("GROUP"), pActive = t->fieldPos("ACTIVE"),
-      pPalette = t->fieldPos("PALETTE");
+  static const char* const kCols[12] = {col::NORMAL,    col::SELECTED, col::UNSELECT, col::BRIGHT,
+                                        col::LOCKED,    col::BLIND,    col::TITLE,    col::BORDER,
+                                        col::ACTBORDER, col::HELP,     col::WARNING,  col::ERROR};
+  int pGroup = t->fieldPos(col::GROUP), pActive = t->fieldPos(col::ACTIVE),
+      pPalette = t->fieldPos(col::PALETTE);
   int pc[12];
   for (int i = 0; i < 12; ++i) pc[i] = t->fieldPos(kCols[i]);
   std::vector<ui::ColourRow> rows;

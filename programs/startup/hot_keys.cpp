@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
@@ -88,7 +89,7 @@ std::vector<std::string> infoLines(const HotKeyHost& h) {
 void xGetInfo(HotKeyHost& h) {
   once(*h.tk, h.rt->ext<HotKeysOpen>().info, [&] {
     auto w = h.tk->newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                              std::string(kInfoTitle), Value::chr("HELP"), infoLines(h));
+                              std::string(kInfoTitle), Value::chr(col::HELP), infoLines(h));
     h.tk->popupWindow(w);
   });
 }

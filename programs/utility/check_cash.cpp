@@ -1,6 +1,7 @@
 // Phase 4: cash records in themselves and against their documents (see
 // checks.h).
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -35,26 +36,26 @@ bool checkCashRecords(Runtime& rt, bool alone) {
                suppliers2 = method(rt, "XR_REEVTIP") == "2";
     const std::string pad21(21, ' ');
     return eachRecord(rt, inc, [&]() -> bool {
-      const std::string type = c.text("TIPIP");
+      const std::string type = c.text(col::TIPIP);
       if (type == "S") return true;
-      const std::string journal = c.text("NRJUR"), sheet = c.text("NRFILA");
+      const std::string journal = c.text(col::NRJUR), sheet = c.text(col::NRFILA);
       if (type != "I" && type != "P")
         return checkReportsError(
             rt, "Incasare/Plata " + journal + " " + sheet + ": Tip incorect: " + type);
-      if (!validatedState(c.text("STARE"))) return true;
+      if (!validatedState(c.text(col::STARE))) return true;
       const bool collection = type == "I";
       const std::string p =
           std::string(collection ? "Incasare " : "Plata    ") + journal + " " + sheet;
-      const std::string codl = c.text("CODL"), number = c.text("NRFAC");
-      const double suma = c.num("SUMA"), rev = c.num("SUMAREV"), rev2 = c.num("SUMAREV2");
+      const std::string codl = c.text(col::CODL), number = c.text(col::NRFAC);
+      const double suma = c.num(col::SUMA), rev = c.num(col::SUMAREV), rev2 = c.num(col::SUMAREV2);
       auto zeros = [&] {
         if (rev != 0 && !checkReportsError(rt, p + " --> SUMAREV # 0")) return false;
         return rev2 == 0 || checkReportsError(rt, p + " --> SUMAREV2 # 0");
       };
-      if (isBlank(c.text("MONEDA")) || isBlank(number)) {
-        if (c.num("SUMAFAC") != suma && !holds(codl, "O") &&
+      if (isBlank(c.text(col::MONEDA)) || isBlank(number)) {
+        if (c.num(col::SUMAFAC) != suma && !holds(codl, "O") &&
             !checkReportsError(rt, p + " --> SUMA:    " + amount(suma, 15, 2),
-                               pad21 + " --> SUMAFAC: " + amount(c.num("SUMAFAC"), 15, 2)))
+                               pad21 + " --> SUMAFAC: " + amount(c.num(col::SUMAFAC), 15, 2)))
           return false;
         if (!zeros()) return false;
       } else if (holds(codl, "R")) {
@@ -71,39 +72,39 @@ bool checkCashRecords(Runtime& rt, bool alone) {
         return false;
       }
       if (isBlank(number)) return true;
-      const std::string partnerType = c.text("TIPPART"), partner = c.text("PARTENER");
+      const std::string partnerType = c.text(col::TIPPART), partner = c.text(col::PARTENER);
       if (!collection) {
         const std::string rr = "Plata " + journal + "/" + sheet;
         const std::string plata = "Plata    " + journal + "/" + sheet;
         if (!seekLive(tran, 1, number))
           return checkReportsError(rt, rr + ": receptia " + number + " inexistenta!");
-        const std::string rcodl = r.text("CODL");
+        const std::string rcodl = r.text(col::CODL);
         if (!holds(rcodl, "FT") &&
             !checkReportsError(rt, rr + ": receptia " + number + " nu este platibila!"))
           return false;
-        if (!validatedState(r.text("STARE")) &&
+        if (!validatedState(r.text(col::STARE)) &&
             !checkReportsError(rt, rr + ": receptia " + number + " este anulata!"))
           return false;
-        const std::string which = c.text("TIPFACT");
+        const std::string which = c.text(col::TIPFACT);
         auto samePartner = [&](const std::string& theirs) {
           return partner == theirs ||
                  checkReportsError(rt, plata + " partener plata    --> " + partner,
                                    "Receptia " + number + "       partener furnizor --> " + theirs);
         };
         if (which == "F") {
-          if (partnerType != r.text("TIPFURN") &&
+          if (partnerType != r.text(col::TIPFURN) &&
               !checkReportsError(
                   rt, plata + " tip partener --> " + partnerType,
-                  "Receptia " + number + "       tip partener --> " + r.text("TIPFURN")))
+                  "Receptia " + number + "       tip partener --> " + r.text(col::TIPFURN)))
             return false;
-          return samePartner(r.text("FURNIZOR"));
+          return samePartner(r.text(col::FURNIZOR));
         }
         if (which == "V" || which == "C") {
           if (partnerType != "F" &&
               !checkReportsError(
                   rt, rr + ": receptia " + number + " Tip partener # 'F': " + partnerType))
             return false;
-          const std::string theirs = r.text(which == "V" ? "FURVAMA" : "FURCHEL");
+          const std::string theirs = r.text(which == "V" ? col::FURVAMA : col::FURCHEL);
           if (isBlank(theirs))
             return checkReportsError(
                 rt, rr + ": receptia " + number + "/" + which + " nu este platibila!");
@@ -113,21 +114,21 @@ bool checkCashRecords(Runtime& rt, bool alone) {
       }
       const std::string q = "Incasarea " + journal + "/" + sheet;
       if (seekLive(fac, 5, "MVF  " + number)) {
-        if (!validatedState(f.text("STARE")) &&
+        if (!validatedState(f.text(col::STARE)) &&
             !checkReportsError(rt, q + ": factura " + number + " este anulata!"))
           return false;
-        if (!holds(f.text("CODL"), "FT") &&
+        if (!holds(f.text(col::CODL), "FT") &&
             !checkReportsError(rt, q + ": factura " + number + " este neincasabila !"))
           return false;
-        if (partnerType != f.text("TIPBENEF") &&
-            !checkReportsError(
-                rt, q + " tip partener incasare --> " + partnerType,
-                "Factura   " + number + "       tip beneficiar        --> " + f.text("TIPBENEF")))
+        if (partnerType != f.text(col::TIPBENEF) &&
+            !checkReportsError(rt, q + " tip partener incasare --> " + partnerType,
+                               "Factura   " + number + "       tip beneficiar        --> " +
+                                   f.text(col::TIPBENEF)))
           return false;
-        return partner == f.text("CODBENEF") ||
+        return partner == f.text(col::CODBENEF) ||
                checkReportsError(
                    rt, q + " partener incasare --> " + partner,
-                   "Factura   " + number + "       beneficiar        --> " + f.text("CODBENEF"));
+                   "Factura   " + number + "       beneficiar        --> " + f.text(col::CODBENEF));
       }
       if (seekLive(fac, 5, "MVR  " + number))
         return checkReportsError(rt, q + ": factura " + number + " este retur !");

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/datefmt.h"
 #include "platform/value/numfmt.h"
@@ -67,10 +68,10 @@ struct Known {
 
 Known partners(CheckTables& tables) {
   Known k;
-  k.firms = codesOf(tables["firm"], "COD");
-  k.persons = codesOf(tables["per"], "MARCA");
-  k.stores = codesOf(tables["gest"], "COD");
-  k.sections = codesOf(tables["sect"], "COD");
+  k.firms = codesOf(tables["firm"], col::COD);
+  k.persons = codesOf(tables["per"], col::MARCA);
+  k.stores = codesOf(tables["gest"], col::COD);
+  k.sections = codesOf(tables["sect"], col::COD);
   return k;
 }
 
@@ -80,12 +81,12 @@ class ReferenceCheck {
  public:
   ReferenceCheck(Runtime& rt, CheckTables& tables) : rt_(rt), tables_(tables) {
     parts_ = partners(tables);
-    items_ = codesOf(tables["nomm"], "COD");
-    groups_ = codesOf(tables["grm"], "COD");
-    units_ = codesOf(tables["um"], "COD");
-    counties_ = codesOf(tables["jud"], "COD");
-    countries_ = codesOf(tables["tari"], "COD");
-    localities_ = codesOf(tables["loc"], "DENUM");
+    items_ = codesOf(tables["nomm"], col::COD);
+    groups_ = codesOf(tables["grm"], col::COD);
+    units_ = codesOf(tables["um"], col::COD);
+    counties_ = codesOf(tables["jud"], col::COD);
+    countries_ = codesOf(tables["tari"], col::COD);
+    localities_ = codesOf(tables["loc"], col::DENUM);
     loadCurrencies();
     loadVatTypes();
     loadExcise();
@@ -103,7 +104,7 @@ class ReferenceCheck {
     table::Table& dict = tables_["dict"];
     Fields d(dict);
     (void)eachRecord(rt_, dict, [&] {
-      if (d.text("RUB") == "Moneda      ") currencies_.insert(trimBlanks(d.text("TERM")));
+      if (d.text(col::RUB) == "Moneda      ") currencies_.insert(trimBlanks(d.text(col::TERM)));
       return true;
     });
   }
@@ -112,12 +113,12 @@ class ReferenceCheck {
     table::Table& icm = tables_["icm"];
     Fields v(icm);
     (void)eachRecord(rt_, icm, [&] {
-      VatType& t = vat_[trimBlanks(v.text("ICMPOZ"))];
-      const Value crt = v.value("CRT");
+      VatType& t = vat_[trimBlanks(v.text(col::ICMPOZ))];
+      const Value crt = v.value(col::CRT);
       if (crt.isLogical() && crt.logical()) {
         t.current = true;
-        t.rate = v.num("ICM");
-        t.level = trimBlanks(v.text("NIVEL"));
+        t.rate = v.num(col::ICM);
+        t.level = trimBlanks(v.text(col::NIVEL));
       }
       return true;
     });
@@ -127,7 +128,7 @@ class ReferenceCheck {
     table::Table& acc = tables_["acc"];
     Fields a(acc);
     (void)eachRecord(rt_, acc, [&] {
-      excise_[trimBlanks(a.text("ACCPOZ"))] = std::atof(a.text("ACC").c_str());
+      excise_[trimBlanks(a.text(col::ACCPOZ))] = std::atof(a.text(col::ACC).c_str());
       return true;
     });
   }
@@ -159,23 +160,23 @@ class ReferenceCheck {
     table::Table& nomm = tables_["nomm"];
     Fields n(nomm);
     return pass(nomm, "nomenclator de articole", [&] {
-      const std::string x = "Cod: " + n.text("COD");
-      if (missing(groups_, n.text("GRUPA")) &&
-          !checkReportsError(rt_, x + " grupa: " + n.text("GRUPA") + " inexistenta !"))
+      const std::string x = "Cod: " + n.text(col::COD);
+      if (missing(groups_, n.text(col::GRUPA)) &&
+          !checkReportsError(rt_, x + " grupa: " + n.text(col::GRUPA) + " inexistenta !"))
         return false;
-      if (missing(units_, n.text("UM")) &&
-          !checkReportsError(rt_, x + " UM: " + n.text("UM") + " inexistenta !"))
+      if (missing(units_, n.text(col::UM)) &&
+          !checkReportsError(rt_, x + " UM: " + n.text(col::UM) + " inexistenta !"))
         return false;
-      if (missing(currencies_, n.text("MONEDA")) &&
-          !checkReportsError(rt_, x + " Moneda: " + n.text("MONEDA") + " inexistenta !"))
+      if (missing(currencies_, n.text(col::MONEDA)) &&
+          !checkReportsError(rt_, x + " Moneda: " + n.text(col::MONEDA) + " inexistenta !"))
         return false;
-      const std::string type = n.text("TVAPOZ");
+      const std::string type = n.text(col::TVAPOZ);
       if (!isBlank(type)) {
-        const std::string bad = vatTypeFault(type, n.num("TVA"));
+        const std::string bad = vatTypeFault(type, n.num(col::TVA));
         if (!bad.empty() && !checkReportsError(rt_, x + bad)) return false;
       }
-      const std::string pos = n.text("ACZPOZ");
-      const double rate = n.num("ACZ");
+      const std::string pos = n.text(col::ACZPOZ);
+      const double rate = n.num(col::ACZ);
       if (!isBlank(pos)) {
         auto it = excise_.find(trimBlanks(pos));
         if (it == excise_.end())
@@ -193,8 +194,8 @@ class ReferenceCheck {
     table::Table& csch = tables_["csch"];
     Fields cs(csch);
     return pass(csch, "cursuri de schimb", [&] {
-      return !missing(currencies_, cs.text("MONEDA")) ||
-             checkReportsError(rt_, "Moneda: " + cs.text("MONEDA") + " inexistenta !");
+      return !missing(currencies_, cs.text(col::MONEDA)) ||
+             checkReportsError(rt_, "Moneda: " + cs.text(col::MONEDA) + " inexistenta !");
     });
   }
 
@@ -202,9 +203,9 @@ class ReferenceCheck {
     table::Table& firm = tables_["firm"];
     Fields fi(firm);
     return pass(firm, "Firme", [&] {
-      return !missing(localities_, fi.text("LOCALITATE")) ||
-             checkReportsError(rt_, "Firma: " + fi.text("COD") + " localitatea: " +
-                                        fi.text("LOCALITATE") + " inexistenta !");
+      return !missing(localities_, fi.text(col::LOCALITATE)) ||
+             checkReportsError(rt_, "Firma: " + fi.text(col::COD) + " localitatea: " +
+                                        fi.text(col::LOCALITATE) + " inexistenta !");
     });
   }
 
@@ -212,13 +213,13 @@ class ReferenceCheck {
     table::Table& per = tables_["per"];
     Fields pe(per);
     return pass(per, "Persoane", [&] {
-      if (missing(localities_, pe.text("LOCALITATE")) &&
-          !checkReportsError(rt_, "Persoana: " + pe.text("MARCA") +
-                                      " localitatea: " + pe.text("LOCALITATE") + " inexistenta !"))
+      if (missing(localities_, pe.text(col::LOCALITATE)) &&
+          !checkReportsError(rt_, "Persoana: " + pe.text(col::MARCA) + " localitatea: " +
+                                      pe.text(col::LOCALITATE) + " inexistenta !"))
         return false;
-      return !missing(parts_.firms, pe.text("CODFIRMA")) ||
-             checkReportsError(rt_, "Persoana: " + pe.text("MARCA") +
-                                        " firma: " + pe.text("CODFIRMA") + " inexistenta !");
+      return !missing(parts_.firms, pe.text(col::CODFIRMA)) ||
+             checkReportsError(rt_, "Persoana: " + pe.text(col::MARCA) +
+                                        " firma: " + pe.text(col::CODFIRMA) + " inexistenta !");
     });
   }
 
@@ -226,8 +227,8 @@ class ReferenceCheck {
     table::Table& loc = tables_["loc"];
     Fields lo(loc);
     return pass(loc, "Localitati", [&] {
-      const std::string x = "Localitatea: " + lo.text("DENUM");
-      const std::string country = lo.text("TARA"), county = lo.text("JUD");
+      const std::string x = "Localitatea: " + lo.text(col::DENUM);
+      const std::string country = lo.text(col::TARA), county = lo.text(col::JUD);
       if (missing(countries_, country) &&
           !checkReportsError(rt_, x + " tara: " + country + " inexistenta !"))
         return false;
@@ -244,12 +245,12 @@ class ReferenceCheck {
     table::Table& tran = tables_["tran"];
     Fields tr(tran);
     return pass(tran, "Receptii", [&] {
-      const std::string x = "Receptia: " + tr.text("NRTRAN");
-      if (missing(parts_.stores, tr.text("GEST")) &&
-          !checkReportsError(rt_, x + " gestiunea: " + tr.text("GEST") + " inexistenta !"))
+      const std::string x = "Receptia: " + tr.text(col::NRTRAN);
+      if (missing(parts_.stores, tr.text(col::GEST)) &&
+          !checkReportsError(rt_, x + " gestiunea: " + tr.text(col::GEST) + " inexistenta !"))
         return false;
-      const std::string partner = tr.text("TIPFURN") + "-" + tr.text("FURNIZOR");
-      return isBlank(tr.text("FURNIZOR")) || parts_.has(partner) ||
+      const std::string partner = tr.text(col::TIPFURN) + "-" + tr.text(col::FURNIZOR);
+      return isBlank(tr.text(col::FURNIZOR)) || parts_.has(partner) ||
              checkReportsError(rt_, x + " partener: " + partner + " inexistent !");
     });
   }
@@ -258,16 +259,17 @@ class ReferenceCheck {
     table::Table& lotm = tables_["lotm"];
     Fields lm(lotm);
     return pass(lotm, "Loturi de intrare", [&] {
-      const std::string x = "Lotul de intrare: " + lm.text("NRTRAN") + " " + lm.text("CODMAT") +
-                            " " + lm.text("GEST");
-      if (missing(parts_.stores, lm.text("GEST")) &&
-          !checkReportsError(rt_, x, "       gestiunea: " + lm.text("GEST") + " inexistenta !"))
+      const std::string x = "Lotul de intrare: " + lm.text(col::NRTRAN) + " " +
+                            lm.text(col::CODMAT) + " " + lm.text(col::GEST);
+      if (missing(parts_.stores, lm.text(col::GEST)) &&
+          !checkReportsError(rt_, x, "       gestiunea: " + lm.text(col::GEST) + " inexistenta !"))
         return false;
-      if (missing(groups_, lm.text("GRUPA")))
+      if (missing(groups_, lm.text(col::GRUPA)))
         return checkReportsError(rt_, x,
-                                 "           grupa: " + lm.text("GRUPA") + " inexistenta !");
-      return !missing(items_, lm.text("CODMAT")) ||
-             checkReportsError(rt_, x, "         articol: " + lm.text("CODMAT") + " inexistent !");
+                                 "           grupa: " + lm.text(col::GRUPA) + " inexistenta !");
+      return !missing(items_, lm.text(col::CODMAT)) ||
+             checkReportsError(rt_, x,
+                               "         articol: " + lm.text(col::CODMAT) + " inexistent !");
     });
   }
 
@@ -277,13 +279,13 @@ class ReferenceCheck {
     Fields l(t);
     return pass(t, name, [&] {
       const std::string x =
-          name + ": " + l.text(field) + " " + l.text("GRUPA") + " " + l.text("VELTO");
+          name + ": " + l.text(field) + " " + l.text(col::GRUPA) + " " + l.text(col::VELTO);
       if (missing(parts_.firms, l.text(field)) &&
           !checkReportsError(rt_, x + " firma inexistenta !"))
         return false;
-      if (missing(groups_, l.text("GRUPA")))
+      if (missing(groups_, l.text(col::GRUPA)))
         return checkReportsError(rt_, x + " grupa inexistenta !");
-      return !missing(items_, l.text("VELTO")) ||
+      return !missing(items_, l.text(col::VELTO)) ||
              checkReportsError(rt_, x + " articol inexistent !");
     });
   }
@@ -292,9 +294,9 @@ class ReferenceCheck {
     table::Table& fac = tables_["fac"];
     Fields fa(fac);
     return pass(fac, "Facturi/iesiri", [&] {
-      const std::string partner = fa.text("TIPBENEF") + "-" + fa.text("CODBENEF");
-      return isBlank(fa.text("CODBENEF")) || parts_.has(partner) ||
-             checkReportsError(rt_, "Factura/iesire: " + fa.text("TIP") + fa.text("NRFAC") +
+      const std::string partner = fa.text(col::TIPBENEF) + "-" + fa.text(col::CODBENEF);
+      return isBlank(fa.text(col::CODBENEF)) || parts_.has(partner) ||
+             checkReportsError(rt_, "Factura/iesire: " + fa.text(col::TIP) + fa.text(col::NRFAC) +
                                         " partener: " + partner + " inexistent !");
     });
   }
@@ -303,11 +305,13 @@ class ReferenceCheck {
     table::Table& facr = tables_["facr"];
     Fields fr(facr);
     return pass(facr, "Loturi de iesire", [&] {
-      const std::string x = "Lotul de iesire: " + fr.text("NRFAC") + " " + fr.text("CODMAT");
-      if (missing(groups_, fr.text("GRUPA")))
-        return checkReportsError(rt_, x, "          grupa: " + fr.text("GRUPA") + " inexistenta !");
-      return !missing(items_, fr.text("CODMAT")) ||
-             checkReportsError(rt_, x, "        articol: " + fr.text("CODMAT") + " inexistent !");
+      const std::string x = "Lotul de iesire: " + fr.text(col::NRFAC) + " " + fr.text(col::CODMAT);
+      if (missing(groups_, fr.text(col::GRUPA)))
+        return checkReportsError(rt_, x,
+                                 "          grupa: " + fr.text(col::GRUPA) + " inexistenta !");
+      return !missing(items_, fr.text(col::CODMAT)) ||
+             checkReportsError(rt_, x,
+                               "        articol: " + fr.text(col::CODMAT) + " inexistent !");
     });
   }
 
@@ -315,11 +319,11 @@ class ReferenceCheck {
     table::Table& inc = tables_["inc"];
     Fields in(inc);
     return pass(inc, "Incasari/Plati", [&] {
-      const std::string partner = in.text("TIPPART") + "-" + in.text("PARTENER");
-      return isBlank(in.text("PARTENER")) || parts_.has(partner) ||
-             checkReportsError(rt_, "Incasare/Plata: " + in.text("NRJUR") + " " +
-                                        in.text("NRFILA") + " " +
-                                        dtocFormat(in.value("DATA").date(), "yyyy.mm.dd") +
+      const std::string partner = in.text(col::TIPPART) + "-" + in.text(col::PARTENER);
+      return isBlank(in.text(col::PARTENER)) || parts_.has(partner) ||
+             checkReportsError(rt_, "Incasare/Plata: " + in.text(col::NRJUR) + " " +
+                                        in.text(col::NRFILA) + " " +
+                                        dtocFormat(in.value(col::DATA).date(), "yyyy.mm.dd") +
                                         " partener: " + partner + " inexistent !");
     });
   }

@@ -1,5 +1,6 @@
 // Phases 5 and 6: the documents' paid totals against their payments (see
 // checks.h).
+#include "core/columns/columns.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -33,13 +34,13 @@ bool checkDocumentPayments(Runtime& rt, const PaidTotals& d) {
   const std::string docWord = invoice ? "factura" : "receptia";
   double cur = 0, lei = 0, vat = 0, reval = 0;
   bool ok = eachWithKey(inc, 3, d.key, [&] {
-    if (!validatedState(c.text("STARE"))) return true;
-    cur += c.num("SUMAVAL");
-    lei += c.num("SUMAFAC");
-    vat += c.num("TVAIP");
-    reval += c.num("SUMAREV");
-    const std::string currency = c.text("MONEDA");
-    if (!holds(c.text("CODL"), "TO") && currency != d.currency)
+    if (!validatedState(c.text(col::STARE))) return true;
+    cur += c.num(col::SUMAVAL);
+    lei += c.num(col::SUMAFAC);
+    vat += c.num(col::TVAIP);
+    reval += c.num(col::SUMAREV);
+    const std::string currency = c.text(col::MONEDA);
+    if (!holds(c.text(col::CODL), "TO") && currency != d.currency)
       return checkReportsError(
           rt, std::string(invoice ? "Incasarea facturii: " : "Plata receptiei: ") + d.key +
                   " este in " + currency + ",dar " + docWord + " este in " + d.currency);
@@ -53,12 +54,13 @@ bool checkDocumentPayments(Runtime& rt, const PaidTotals& d) {
     const int order = fac.order();
     const std::string number = d.key.substr(0, 6);
     ok = eachWithKey(fac, 4, number, [&] {
-      if (f.text("NRJUR") != "MVR  " || !validatedState(f.text("STARE"))) return true;
-      cur -= f.num("DOLPLA");
-      lei -= f.num("VALPLA");
-      reval -= f.num("VALREV");
-      if (f.text("MONEDA") != d.currency)
-        return checkReportsError(rt, "Factura retur: " + f.text("NRFAC") + " este in alta moneda" +
+      if (f.text(col::NRJUR) != "MVR  " || !validatedState(f.text(col::STARE))) return true;
+      cur -= f.num(col::DOLPLA);
+      lei -= f.num(col::VALPLA);
+      reval -= f.num(col::VALREV);
+      if (f.text(col::MONEDA) != d.currency)
+        return checkReportsError(rt, "Factura retur: " + f.text(col::NRFAC) +
+                                         " este in alta moneda" +
                                          " decit factura referita:" + number);
       return true;
     });
@@ -128,27 +130,27 @@ bool checkReceiptPayments(Runtime& rt, bool alone) {
     table::Table& tran = tables["tran"];
     Fields r(tran);
     return eachRecord(rt, tran, [&] {
-      const std::string number = r.text("NRTRAN"), currency = r.text("MONEDA");
-      const std::string codl = r.text("CODL");
-      if (isBlank(currency) && roundAmount(r.num("VALREV")) != 0 &&
+      const std::string number = r.text(col::NRTRAN), currency = r.text(col::MONEDA);
+      const std::string codl = r.text(col::CODL);
+      if (isBlank(currency) && roundAmount(r.num(col::VALREV)) != 0 &&
           !checkReportsError(rt, "Receptia: " + number + ": VALREV # 0"))
         return false;
       if (holds(codl, "FT")) {
         PaidTotals d;
         d.key = number + "F";
-        d.paidCur = r.num("PLADOL");
+        d.paidCur = r.num(col::PLADOL);
         d.currency = currency;
-        d.paidLei = r.num("PLA");
-        d.reval = r.num("VALREV");
-        d.vatOnReceipt = r.num("TVAP");
-        d.valueCur = r.num("VALDOL");
-        d.valueLei = r.num("VAL");
-        d.vatTotal = r.num("TVA") - r.num("TVANED");
-        d.vatOp = r.text("OPTVA");
+        d.paidLei = r.num(col::PLA);
+        d.reval = r.num(col::VALREV);
+        d.vatOnReceipt = r.num(col::TVAP);
+        d.valueCur = r.num(col::VALDOL);
+        d.valueLei = r.num(col::VAL);
+        d.vatTotal = r.num(col::TVA) - r.num(col::TVANED);
+        d.vatOp = r.text(col::OPTVA);
         d.hasValues = true;
         if (!checkDocumentPayments(rt, d)) return false;
-        const std::pair<const char*, const char*> parts[] = {{"VALVAMA", "PLAVAMA"},
-                                                             {"VALCHEL", "PLACHEL"}};
+        const std::pair<const char*, const char*> parts[] = {{col::VALVAMA, col::PLAVAMA},
+                                                             {col::VALCHEL, col::PLACHEL}};
         for (const auto& [value, paid] : parts) {
           if (r.num(value) == 0) continue;
           PaidTotals e;
@@ -156,8 +158,8 @@ bool checkReceiptPayments(Runtime& rt, bool alone) {
           e.paidLei = r.num(paid);
           if (!checkDocumentPayments(rt, e)) return false;
         }
-      } else if (validatedState(r.text("STARE")) &&
-                 r.text("OPTVA").find("Iz") != std::string::npos &&
+      } else if (validatedState(r.text(col::STARE)) &&
+                 r.text(col::OPTVA).find("Iz") != std::string::npos &&
                  !checkReportsError(
                      rt, "Receptia: " + number +
                              ": Operatia TVA la plata, documentul trebuie sa fie platibil !")) {
@@ -180,33 +182,33 @@ bool checkInvoiceCollections(Runtime& rt, bool alone) {
     table::Table& fac = tables["fac"];
     Fields f(fac);
     return eachRecord(rt, fac, [&] {
-      const std::string d = "Document iesire: " + f.text("NRJUR") + " " + f.text("NRFAC");
-      const std::string currency = f.text("MONEDA"), codl = f.text("CODL");
-      if (isBlank(currency) && roundAmount(f.num("VALREV")) != 0 &&
+      const std::string d = "Document iesire: " + f.text(col::NRJUR) + " " + f.text(col::NRFAC);
+      const std::string currency = f.text(col::MONEDA), codl = f.text(col::CODL);
+      if (isBlank(currency) && roundAmount(f.num(col::VALREV)) != 0 &&
           !checkReportsError(rt, d + ": VALREV # 0"))
         return false;
       const bool collectible = holds(codl, "FT");
-      if (collectible && f.text("NRJUR") != "MVR  ") {
+      if (collectible && f.text(col::NRJUR) != "MVR  ") {
         PaidTotals t;
-        t.key = f.text("NRFAC") + " ";
-        t.paidCur = f.num("DOLPLA");
+        t.key = f.text(col::NRFAC) + " ";
+        t.paidCur = f.num(col::DOLPLA);
         t.currency = currency;
-        t.paidLei = f.num("VALPLA");
-        t.reval = f.num("VALREV");
-        t.vatOnReceipt = f.num("TVAI");
-        t.valueCur = f.num("DOLINC");
-        t.valueLei = f.num("VALINC");
-        t.vatTotal = f.num("VALICM");
-        t.vatOp = f.text("OPTVA");
+        t.paidLei = f.num(col::VALPLA);
+        t.reval = f.num(col::VALREV);
+        t.vatOnReceipt = f.num(col::TVAI);
+        t.valueCur = f.num(col::DOLINC);
+        t.valueLei = f.num(col::VALINC);
+        t.vatTotal = f.num(col::VALICM);
+        t.vatOp = f.text(col::OPTVA);
         t.hasValues = true;
         if (!checkDocumentPayments(rt, t)) return false;
       }
-      if (!validatedState(f.text("STARE"))) return true;
-      if (!collectible && f.text("OPTVA").find("Iz") != std::string::npos &&
+      if (!validatedState(f.text(col::STARE))) return true;
+      if (!collectible && f.text(col::OPTVA).find("Iz") != std::string::npos &&
           !checkReportsError(
               rt, d + ": Operatia TVA la incasare, documentul trebuie sa fie incasabil !"))
         return false;
-      const std::string cif = trimBlanks(f.text("CIF")), nrrs = f.text("NRRS");
+      const std::string cif = trimBlanks(f.text(col::CIF)), nrrs = f.text(col::NRRS);
       const bool receiptMark = codl.find('c') != std::string::npos,
                  addition = codl.find('b') != std::string::npos;
       const bool special = !isBlank(nrrs.size() > 12 ? nrrs.substr(nrrs.size() - 12) : nrrs);

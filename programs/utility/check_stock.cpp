@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/journal_binding.h"
@@ -54,12 +55,12 @@ bool checkStockLots(Runtime& rt, bool alone) {
     auto readLines = [&](const std::string& lotKey) {
       LotPass p;
       (void)eachWithKey(facr, 2, lotKey, [&] {
-        const std::string key = line.text("TIP") + line.text("NRFAC");
+        const std::string key = line.text(col::TIP) + line.text(col::NRFAC);
         if (!seekLive(fac, 1, key)) {
           p.judged = false;
           p.missing.push_back(key);
-        } else if (validatedState(doc.text("STARE"))) {
-          p.sum += line.num("CANT");
+        } else if (validatedState(doc.text(col::STARE))) {
+          p.sum += line.num(col::CANT);
         }
         return true;
       });
@@ -67,8 +68,8 @@ bool checkStockLots(Runtime& rt, bool alone) {
     };
     return eachRecord(rt, lotm, [&] {
       const std::uint32_t at = lotm.recNo();
-      const std::string lotText =
-          "Lotul: " + lot.text("NRTRAN") + " " + lot.text("GEST") + " " + lot.text("CODMAT");
+      const std::string lotText = "Lotul: " + lot.text(col::NRTRAN) + " " + lot.text(col::GEST) +
+                                  " " + lot.text(col::CODMAT);
       // Another workstation's transaction is waited for (re-reading the lot
       // after it), at most kStockWait seconds; a journal left by a crash
       // ends the check at once.
@@ -86,13 +87,13 @@ bool checkStockLots(Runtime& rt, bool alone) {
           continue;
         }
         if (!lotm.goTo(at).ok()) return false;
-        issued = lot.num("IESIRI");
-        const double counter = lot.num("NB_UPD");
-        pass = readLines(lot.text("CODMAT") + lot.text("GEST") + lot.text("NRTRAN"));
+        issued = lot.num(col::IESIRI);
+        const double counter = lot.num(col::NB_UPD);
+        pass = readLines(lot.text(col::CODMAT) + lot.text(col::GEST) + lot.text(col::NRTRAN));
         busy = transactionState(rt, journal);
         if (busy && *busy) return false;
         if (!lotm.goTo(at).ok()) return false;
-        const bool changed = lot.num("IESIRI") != issued || lot.num("NB_UPD") != counter;
+        const bool changed = lot.num(col::IESIRI) != issued || lot.num(col::NB_UPD) != counter;
         if (busy && !changed) break;
         if (Clock::now() >= deadline) return false;
         if (!checkShowsWhere(rt, ++repeats == 1 ? "reluare !" : "reluare ?")) return false;
@@ -104,13 +105,13 @@ bool checkStockLots(Runtime& rt, bool alone) {
                                std::string(39, ' ') + "suma iesiri  :" + amount(pass.sum, 12, 3)))
           return false;
       }
-      if (!seekLive(tran, 1, lot.text("NRTRAN"))) {
-        if (!checkReportsError(rt, lotText + " --> Lipseste receptia:" + lot.text("NRTRAN")))
+      if (!seekLive(tran, 1, lot.text(col::NRTRAN))) {
+        if (!checkReportsError(rt, lotText + " --> Lipseste receptia:" + lot.text(col::NRTRAN)))
           return false;
-      } else if (lot.text("MONEDA") != rec.text("MONEDA")) {
-        if (!checkReportsError(rt, "Lotul: " + lot.text("NRTRAN") + " " + lot.text("GEST") + " " +
-                                       lot.text("CODMAT") + " " + lot.text("MONEDA") +
-                                       " --> nu are moneda receptiei:" + rec.text("MONEDA")))
+      } else if (lot.text(col::MONEDA) != rec.text(col::MONEDA)) {
+        if (!checkReportsError(rt, "Lotul: " + lot.text(col::NRTRAN) + " " + lot.text(col::GEST) +
+                                       " " + lot.text(col::CODMAT) + " " + lot.text(col::MONEDA) +
+                                       " --> nu are moneda receptiei:" + rec.text(col::MONEDA)))
           return false;
       }
       return lotm.goTo(at).ok();
@@ -131,24 +132,24 @@ bool checkOutputLines(Runtime& rt, bool alone) {
     table::Table &lotm = tables["lotm"], &facr = tables["facr"], &fac = tables["fac"];
     Fields lot(lotm), line(facr);
     return eachRecord(rt, facr, [&] {
-      const std::string item = line.text("CODMAT"), store = line.text("GEST"),
-                        receipt = line.text("NRTRAN");
+      const std::string item = line.text(col::CODMAT), store = line.text(col::GEST),
+                        receipt = line.text(col::NRTRAN);
       const std::string lineText =
-          "Lotul de iesire: " + line.text("NRFAC") + " " + item + " " + store + " " + receipt;
-      if (!seekLive(fac, 1, line.text("TIP") + line.text("NRFAC")) &&
+          "Lotul de iesire: " + line.text(col::NRFAC) + " " + item + " " + store + " " + receipt;
+      if (!seekLive(fac, 1, line.text(col::TIP) + line.text(col::NRFAC)) &&
           !checkReportsError(rt, lineText + " --> lipseste factura"))
         return false;
       if (!seekLive(lotm, 1, receipt + item + store))
         return checkReportsError(rt, lineText + " --> lipseste intrarea");
       const std::string lotText = "Lotul de intrare:       " + item + " " + store + " " + receipt;
-      if (trimBlanks(lot.text("METSTOC")) != "CMPL" &&
-          roundDecimal(line.num("PUCONT"), 3) != roundDecimal(lot.num("PCONT"), 3) &&
-          !checkReportsError(rt, lineText + " --> PU Cont=" + amount(line.num("PUCONT"), 12, 3),
-                             lotText + " --> PU Cont=" + amount(lot.num("PCONT"), 12, 3)))
+      if (trimBlanks(lot.text(col::METSTOC)) != "CMPL" &&
+          roundDecimal(line.num(col::PUCONT), 3) != roundDecimal(lot.num(col::PCONT), 3) &&
+          !checkReportsError(rt, lineText + " --> PU Cont=" + amount(line.num(col::PUCONT), 12, 3),
+                             lotText + " --> PU Cont=" + amount(lot.num(col::PCONT), 12, 3)))
         return false;
-      if (line.text("GRUPA") != lot.text("GRUPA") &&
-          !checkReportsError(rt, lineText + " --> Grupa=" + line.text("GRUPA"),
-                             lotText + " --> Grupa=" + lot.text("GRUPA")))
+      if (line.text(col::GRUPA) != lot.text(col::GRUPA) &&
+          !checkReportsError(rt, lineText + " --> Grupa=" + line.text(col::GRUPA),
+                             lotText + " --> Grupa=" + lot.text(col::GRUPA)))
         return false;
       return true;
     });

@@ -1,6 +1,7 @@
 // Phase 1, duplicate keys (see checks.h).
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/run_tables.h"
 #include "platform/value/datefmt.h"
@@ -24,7 +25,7 @@ std::function<std::string(table::Table&)> fields(std::vector<const char*> names)
 }
 
 bool specialNumber(table::Table& t) {
-  const std::string n = text(t, "NRRS");
+  const std::string n = text(t, col::NRRS);
   return n.size() > 12 ? !isBlank(n.substr(n.size() - 12)) : !isBlank(n);
 }
 
@@ -41,48 +42,48 @@ std::string tableLine(Runtime& rt, const UniqueRow& row) {
 
 const std::vector<UniqueRow>& uniqueRows() {
   static const std::vector<UniqueRow> rows = {
-      {"tran", "Numar receptie", 1, fields({"NRTRAN"}), {}},
-      {"lotm", "Lot de stoc", 1, fields({"NRTRAN", "CODMAT", "GEST"}), {}},
-      {"fac", "Tip si numar factura", 1, fields({"TIP", "NRFAC"}), {}},
-      {"fac", "Numar jurnal si numar factura", 5, fields({"NRJUR", "NRFAC"}),
-       [](table::Table& t) { return text(t, "NRJUR") == "MVF  "; }},
-      {"fac", "Numar regim special", 6, fields({"NRRS"}),
-       [](table::Table& t) { return text(t, "NRJUR") == "MVF  " && specialNumber(t); }},
-      {"inc", "Tip si numar document", 2, fields({"TIPDOC", "NRDOC"}),
+      {"tran", "Numar receptie", 1, fields({col::NRTRAN}), {}},
+      {"lotm", "Lot de stoc", 1, fields({col::NRTRAN, col::CODMAT, col::GEST}), {}},
+      {"fac", "Tip si numar factura", 1, fields({col::TIP, col::NRFAC}), {}},
+      {"fac", "Numar jurnal si numar factura", 5, fields({col::NRJUR, col::NRFAC}),
+       [](table::Table& t) { return text(t, col::NRJUR) == "MVF  "; }},
+      {"fac", "Numar regim special", 6, fields({col::NRRS}),
+       [](table::Table& t) { return text(t, col::NRJUR) == "MVF  " && specialNumber(t); }},
+      {"inc", "Tip si numar document", 2, fields({col::TIPDOC, col::NRDOC}),
        [](table::Table& t) {
-         return text(t, "TIPIP") == "I" && text(t, "NRJUR").rfind("MIC", 0) == 0;
+         return text(t, col::TIPIP) == "I" && text(t, col::NRJUR).rfind("MIC", 0) == 0;
        }},
-      {"inc", "Sold fila jurnal", 1, fields({"NRJUR", "NRFILA"}),
-       [](table::Table& t) { return text(t, "TIPIP") == "S"; }},
-      {"nomm", "Cod articol", 1, fields({"COD"}), {}},
-      {"grm", "Grupa de articole", 1, fields({"COD"}), {}},
-      {"um", "Unitatea de masura", 1, fields({"COD"}), {}},
-      {"firm", "Firma", 1, fields({"COD"}), {}},
-      {"per", "Persoana", 1, fields({"MARCA"}), {}},
-      {"gest", "Gestiunea", 1, fields({"COD"}), {}},
-      {"sect", "Sectia", 1, fields({"COD"}), {}},
-      {"cnts", "Functia de conturi", 1, fields({"GEST", "GRUPA"}), {}},
+      {"inc", "Sold fila jurnal", 1, fields({col::NRJUR, col::NRFILA}),
+       [](table::Table& t) { return text(t, col::TIPIP) == "S"; }},
+      {"nomm", "Cod articol", 1, fields({col::COD}), {}},
+      {"grm", "Grupa de articole", 1, fields({col::COD}), {}},
+      {"um", "Unitatea de masura", 1, fields({col::COD}), {}},
+      {"firm", "Firma", 1, fields({col::COD}), {}},
+      {"per", "Persoana", 1, fields({col::MARCA}), {}},
+      {"gest", "Gestiunea", 1, fields({col::COD}), {}},
+      {"sect", "Sectia", 1, fields({col::COD}), {}},
+      {"cnts", "Functia de conturi", 1, fields({col::GEST, col::GRUPA}), {}},
       {"csch",
        "Cursul de schimb",
        1,
-       [](table::Table& t) { return text(t, "MONEDA") + dtos(date(t, "DATAC")); },
+       [](table::Table& t) { return text(t, col::MONEDA) + dtos(date(t, col::DATAC)); },
        {}},
-      {"loc", "Localitatea", 1, fields({"DENUM"}), {}},
-      {"jud", "Judetul", 1, fields({"COD"}), {}},
-      {"tari", "Tara", 1, fields({"COD"}), {}},
-      {"dict", "Termen dictionar", 1, fields({"RUB", "ORD", "TERM"}), {}},
-      {"tjur", "Tip jurnal", 1, fields({"NRJUR"}), {}},
-      {"tdoc", "Tip document", 1, fields({"NRJUR", "COD", "MODEL"}), {}},
-      {"acc", "Pozitia acciza", 1, fields({"ACCPOZ"}),
-       [](table::Table& t) { return trimBlanks(text(t, "ACCPOZ")) != "***"; }},
+      {"loc", "Localitatea", 1, fields({col::DENUM}), {}},
+      {"jud", "Judetul", 1, fields({col::COD}), {}},
+      {"tari", "Tara", 1, fields({col::COD}), {}},
+      {"dict", "Termen dictionar", 1, fields({col::RUB, col::ORD, col::TERM}), {}},
+      {"tjur", "Tip jurnal", 1, fields({col::NRJUR}), {}},
+      {"tdoc", "Tip document", 1, fields({col::NRJUR, col::COD, col::MODEL}), {}},
+      {"acc", "Pozitia acciza", 1, fields({col::ACCPOZ}),
+       [](table::Table& t) { return trimBlanks(text(t, col::ACCPOZ)) != "***"; }},
       {"icm",
        "Pozitia T.V.A.",
        1,
        [](table::Table& t) {
-         return text(t, "ICMPOZ") + dtocFormat(date(t, "DATA"), "yyyy.mm.dd");
+         return text(t, col::ICMPOZ) + dtocFormat(date(t, col::DATA), "yyyy.mm.dd");
        },
        {}},
-      {"vama", "Pozitia vamala", 1, fields({"VAMAPOZ"}), {}},
+      {"vama", "Pozitia vamala", 1, fields({col::VAMAPOZ}), {}},
   };
   return rows;
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/register_records.h"
@@ -100,10 +101,10 @@ bool rewrite(Runtime& rt, table::Table& t, const std::string& alias,
              const std::vector<std::uint32_t>& rows, const char* field, const Value& v) {
   if (rows.empty()) return true;
   runJournal(rt).writeBatch(t, alias, rows);
-  const int pos = t.fieldPos(field), upd = t.fieldPos("NB_UPD");
+  const int pos = t.fieldPos(field), upd = t.fieldPos(col::NB_UPD);
   for (std::uint32_t r : rows) {
     if (!t.goTo(r).ok() || !t.put(pos, v).ok()) return false;
-    if (upd && !t.put(upd, Value::num(entity::nextCounter(num(t, "NB_UPD")))).ok()) return false;
+    if (upd && !t.put(upd, Value::num(entity::nextCounter(num(t, col::NB_UPD)))).ok()) return false;
   }
   return t.flush().ok();
 }
@@ -126,8 +127,8 @@ std::string padded(const std::string& code, std::size_t width) {
 
 std::optional<ExitField> exitFieldOf(const std::string& what) {
   const std::string w = trimBlanks(what);
-  if (w == "PUCONT") return ExitField::BookPrice;
-  if (w == "GRUPA") return ExitField::Group;
+  if (w == col::PUCONT) return ExitField::BookPrice;
+  if (w == col::GRUPA) return ExitField::Group;
   return std::nullopt;
 }
 
@@ -148,8 +149,8 @@ CorrectionResult correctExitLots(Runtime& rt, ExitField what, const CorrectionUi
   }
   out.started = true;
   table::Table &facr = areaOf(rt, "facr"), &lotm = areaOf(rt, "lotm");
-  const char* field = what == ExitField::BookPrice ? "PUCONT" : "GRUPA";
-  const char* source = what == ExitField::BookPrice ? "PCONT" : "GRUPA";
+  const char* field = what == ExitField::BookPrice ? col::PUCONT : col::GRUPA;
+  const char* source = what == ExitField::BookPrice ? col::PCONT : col::GRUPA;
   {
     table::KeptPlace keepLines(facr), keepLots(lotm);
     (void)facr.setOrder(0);
@@ -159,18 +160,18 @@ CorrectionResult correctExitLots(Runtime& rt, ExitField what, const CorrectionUi
     for ((void)facr.goTop(); going && !facr.eof(); (void)facr.skip(1)) {
       if (ui.progress) ui.progress(percentOf(facr, count));
       if (facr.deleted()) continue;
-      const std::string item = text(facr, "CODMAT"), store = text(facr, "GEST"),
-                        receipt = text(facr, "NRTRAN");
+      const std::string item = text(facr, col::CODMAT), store = text(facr, col::GEST),
+                        receipt = text(facr, col::NRTRAN);
       const std::vector<std::uint32_t> lot = keyRows(
-          lotm, 3, item + store, [&](table::Table& l) { return text(l, "NRTRAN") == receipt; });
+          lotm, 3, item + store, [&](table::Table& l) { return text(l, col::NRTRAN) == receipt; });
       if (lot.empty()) {
-        const std::string e = "Lotul de iesire: " + text(facr, "NRFAC") + " " + item + " " + store +
-                              " " + receipt + " --> lipseste intarea";
+        const std::string e = "Lotul de iesire: " + text(facr, col::NRFAC) + " " + item + " " +
+                              store + " " + receipt + " --> lipseste intarea";
         if (ui.error && !ui.error(e)) going = false;
         continue;
       }
       (void)lotm.goTo(lot.front());
-      if (what == ExitField::BookPrice && trimBlanks(text(lotm, "METSTOC")) == "CMPL") continue;
+      if (what == ExitField::BookPrice && trimBlanks(text(lotm, col::METSTOC)) == "CMPL") continue;
       const Value wanted = lotm.get(lotm.fieldPos(source));
       const Value now = facr.get(facr.fieldPos(field));
       const bool differs = what == ExitField::BookPrice
@@ -184,7 +185,8 @@ CorrectionResult correctExitLots(Runtime& rt, ExitField what, const CorrectionUi
         break;
       }
       if (!rundata::put(facr, field, wanted) ||
-          !rundata::put(facr, "NB_UPD", Value::num(entity::nextCounter(num(facr, "NB_UPD"))))) {
+          !rundata::put(facr, col::NB_UPD,
+                        Value::num(entity::nextCounter(num(facr, col::NB_UPD))))) {
         out.error = "Modificare nereusita: " + facr.path();
         going = false;
         break;
@@ -229,7 +231,7 @@ CorrectionResult renumberEquivalences(Runtime& rt, const CorrectionUi& ui) {
   }
   out.started = true;
   table::Table& nomm = areaOf(rt, "nomm");
-  const int pos = nomm.fieldPos("COD_ECH");
+  const int pos = nomm.fieldPos(col::COD_ECH);
   const int width = pos ? nomm.fields()[static_cast<std::size_t>(pos - 1)].width : 5;
   if (ui.message) ui.message("Asteptati ...");
   // The list first: the records keep their old codes while it is read.
@@ -239,7 +241,7 @@ CorrectionResult renumberEquivalences(Runtime& rt, const CorrectionUi& ui) {
   for ((void)nomm.goTop(); !nomm.eof(); (void)nomm.skip(1)) {
     if (nomm.deleted()) continue;
     rows.push_back(nomm.recNo());
-    codes.push_back(text(nomm, "COD_ECH"));
+    codes.push_back(text(nomm, col::COD_ECH));
   }
   const std::vector<std::string> fresh = equivalenceNumbers(codes, width);
   std::vector<std::uint32_t> changing;
@@ -252,7 +254,7 @@ CorrectionResult renumberEquivalences(Runtime& rt, const CorrectionUi& ui) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (fresh[i] == padRight(codes[i], static_cast<std::size_t>(width))) continue;
       if (!nomm.goTo(rows[i]).ok() || !nomm.put(pos, Value::chr(fresh[i])).ok() ||
-          !rundata::put(nomm, "NB_UPD", Value::num(entity::nextCounter(num(nomm, "NB_UPD")))))
+          !rundata::put(nomm, col::NB_UPD, Value::num(entity::nextCounter(num(nomm, col::NB_UPD)))))
         return false;
       ++out.changed;
     }
@@ -278,12 +280,12 @@ std::string checkRecoding(Runtime& rt, const std::string& oldCode, const std::st
   for (std::uint32_t r : keyRows(*lotm, 3, to)) {
     table::KeptPlace keep(*lotm);
     (void)lotm->goTo(r);
-    places.insert(text(*lotm, "GEST") + "|" + text(*lotm, "NRTRAN"));
+    places.insert(text(*lotm, col::GEST) + "|" + text(*lotm, col::NRTRAN));
   }
   for (std::uint32_t r : keyRows(*lotm, 3, from)) {
     table::KeptPlace keep(*lotm);
     (void)lotm->goTo(r);
-    if (places.count(text(*lotm, "GEST") + "|" + text(*lotm, "NRTRAN"))) return kSharedLot;
+    if (places.count(text(*lotm, col::GEST) + "|" + text(*lotm, col::NRTRAN))) return kSharedLot;
   }
   return "";
 }
@@ -313,12 +315,12 @@ void splitListRows(table::Table& t, const std::string& from, const std::string& 
   for (std::uint32_t r : keyRows(t, 3, to)) {
     table::KeptPlace keep(t);
     (void)t.goTo(r);
-    had.insert(text(t, partner) + "|" + text(t, "GRUPA"));
+    had.insert(text(t, partner) + "|" + text(t, col::GRUPA));
   }
   for (std::uint32_t r : keyRows(t, 3, from)) {
     table::KeptPlace keep(t);
     (void)t.goTo(r);
-    (had.count(text(t, partner) + "|" + text(t, "GRUPA")) ? doubled : moving)->push_back(r);
+    (had.count(text(t, partner) + "|" + text(t, col::GRUPA)) ? doubled : moving)->push_back(r);
   }
 }
 
@@ -344,7 +346,7 @@ CorrectionResult recodeItem(Runtime& rt, const std::string& oldCode, const std::
     table::KeptPlace keep(lotf);
     (void)lotf.setOrder(0);
     for ((void)lotf.goTop(); !lotf.eof(); (void)lotf.skip(1))
-      if (!lotf.deleted() && text(lotf, "CODMAT") == from) cardRows.push_back(lotf.recNo());
+      if (!lotf.deleted() && text(lotf, col::CODMAT) == from) cardRows.push_back(lotf.recNo());
   }
   std::vector<std::uint32_t> supplied, suppliedTwice, bought, boughtTwice;
   splitListRows(furn, from, to, &supplied, &suppliedTwice);
@@ -353,18 +355,18 @@ CorrectionResult recodeItem(Runtime& rt, const std::string& oldCode, const std::
   const bool merging = !keyRows(nomm, 1, to).empty();
   const Value code = Value::chr(to);
   out.finished = inTransaction(rt, recodingTables(), &out.error, [&] {
-    if (!rewrite(rt, lotm, "lotm", lots, "CODMAT", code) ||
-        !rewrite(rt, facr, "facr", lines, "CODMAT", code) ||
-        !rewrite(rt, lotf, "lotf", cardRows, "CODMAT", code) ||
-        !rewrite(rt, furn, "furn", supplied, "VELTO", code) ||
-        !rewrite(rt, clie, "clie", bought, "VELTO", code))
+    if (!rewrite(rt, lotm, "lotm", lots, col::CODMAT, code) ||
+        !rewrite(rt, facr, "facr", lines, col::CODMAT, code) ||
+        !rewrite(rt, lotf, "lotf", cardRows, col::CODMAT, code) ||
+        !rewrite(rt, furn, "furn", supplied, col::VELTO, code) ||
+        !rewrite(rt, clie, "clie", bought, col::VELTO, code))
       return false;
     for (std::uint32_t r : suppliedTwice)
       if (!remove(rt, furn, "furn", r)) return false;
     for (std::uint32_t r : boughtTwice)
       if (!remove(rt, clie, "clie", r)) return false;
     for (std::uint32_t r : oldItem) {
-      if (merging ? !remove(rt, nomm, "nomm", r) : !rewrite(rt, nomm, "nomm", {r}, "COD", code))
+      if (merging ? !remove(rt, nomm, "nomm", r) : !rewrite(rt, nomm, "nomm", {r}, col::COD, code))
         return false;
     }
     return true;
@@ -412,12 +414,12 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
   // Lots of the old receipt: (record, item, store), read first.
   std::vector<std::uint32_t> lots =
       keyRows(lotm, 1, oldNr + (many ? prefix : item),
-              [&](table::Table& l) { return many || text(l, "CODMAT") == item; });
+              [&](table::Table& l) { return many || text(l, col::CODMAT) == item; });
   bool going = true;
   for (std::uint32_t lot : lots) {
     if (!going) break;
     (void)lotm.goTo(lot);
-    const std::string code = text(lotm, "CODMAT"), store = text(lotm, "GEST");
+    const std::string code = text(lotm, col::CODMAT), store = text(lotm, col::GEST);
     // The exit lots of this lot dated from `from`, and the validated quantity.
     std::vector<std::uint32_t> moving;
     double moved = 0;
@@ -425,27 +427,28 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
       table::KeptPlace keep(facr);
       (void)facr.goTo(r);
       const std::vector<std::uint32_t> doc =
-          keyRows(fac, 1, text(facr, "TIP") + text(facr, "NRFAC"));
+          keyRows(fac, 1, text(facr, col::TIP) + text(facr, col::NRFAC));
       if (doc.empty()) continue;
       table::KeptPlace keepDoc(fac);
       (void)fac.goTo(doc.front());
-      const Date day = rundata::date(fac, "DATAFAC");
+      const Date day = rundata::date(fac, col::DATAFAC);
       if (day.empty() || day < m.from) continue;
-      if (line && !line(trimBlanks(code) + " factura " + text(facr, "NRFAC") + "/" +
+      if (line && !line(trimBlanks(code) + " factura " + text(facr, col::NRFAC) + "/" +
                         dtocFormat(day, "dd.mm.yyyy") + "-" + std::to_string(r))) {
         going = false;
         break;
       }
       moving.push_back(r);
-      if (text(fac, "STARE").find('V') != std::string::npos) moved += num(facr, "CANT");
+      if (text(fac, col::STARE).find('V') != std::string::npos) moved += num(facr, col::CANT);
     }
     if (!going || moving.empty()) continue;
     const std::vector<std::uint32_t> target = keyRows(lotm, 1, newNr + code + store);
     const bool ok = inTransaction(rt, moveTables(), &out.error, [&] {
-      if (!rewrite(rt, facr, "facr", moving, "NRTRAN", Value::chr(newNr))) return false;
+      if (!rewrite(rt, facr, "facr", moving, col::NRTRAN, Value::chr(newNr))) return false;
       (void)lotm.goTo(lot);
       runJournal(rt).write(lotm, "lotm", lot, 'E');
-      if (!rundata::put(lotm, "IESIRI", Value::num(num(lotm, "IESIRI") - moved))) return false;
+      if (!rundata::put(lotm, col::IESIRI, Value::num(num(lotm, col::IESIRI) - moved)))
+        return false;
       std::uint32_t into = target.empty() ? 0 : target.front();
       if (!into) {
         // The old lot copied under the new receipt, nothing in or out yet.
@@ -454,10 +457,10 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
         if (!runJournal(rt).appendRecord(lotm, "lotm").ok()) return false;
         for (int i = 1; i <= lotm.fieldCount(); ++i)
           if (!lotm.put(i, fields[static_cast<std::size_t>(i - 1)]).ok()) return false;
-        if (!rundata::put(lotm, "NRTRAN", Value::chr(newNr)) ||
-            !rundata::put(lotm, "STOCI", Value::num(0)) ||
-            !rundata::put(lotm, "IESIRI", Value::num(0)) ||
-            !rundata::put(lotm, "NB_UPD", Value::num(0)))
+        if (!rundata::put(lotm, col::NRTRAN, Value::chr(newNr)) ||
+            !rundata::put(lotm, col::STOCI, Value::num(0)) ||
+            !rundata::put(lotm, col::IESIRI, Value::num(0)) ||
+            !rundata::put(lotm, col::NB_UPD, Value::num(0)))
           return false;
         into = lotm.recNo();
       } else {
@@ -465,7 +468,7 @@ CorrectionResult moveReceipt(Runtime& rt, const ReceiptMove& m, const Correction
         runJournal(rt).write(lotm, "lotm", into, 'E');
       }
       if (!lotm.goTo(into).ok() ||
-          !rundata::put(lotm, "IESIRI", Value::num(num(lotm, "IESIRI") + moved)))
+          !rundata::put(lotm, col::IESIRI, Value::num(num(lotm, col::IESIRI) + moved)))
         return false;
       return lotm.flush().ok();
     });

@@ -8,6 +8,7 @@
 
 #include "core/access.h"
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "entity/record/log_pair.h"
@@ -192,18 +193,18 @@ std::optional<ItemFields> readItem(Runtime& rt, const std::string& code) {
   (void)rundata::lookUp(rt, "nomm", padRight(trimBlanks(code), 15), [&](table::Table& t) {
     using rundata::num;
     using rundata::text;
-    out = ItemFields{text(t, "DENUM"),
-                     rtrimBlanks(text(t, "DESCR")),
-                     text(t, "UM"),
-                     text(t, "GRUPA"),
-                     text(t, "VAMAPOZ"),
-                     formatNumber(num(t, "VAMA"), 5, 1),
-                     text(t, "TVAPOZ"),
-                     formatNumber(num(t, "TVA"), 3, 0),
-                     text(t, "ACCPOZ"),
-                     formatNumber(num(t, "ACC"), 3, 0),
-                     formatNumber(num(t, "PVINV"), 12, 3) + " " + text(t, "MONEDA"),
-                     formatNumber(num(t, "PVIN"), 12, 2)};
+    out = ItemFields{text(t, col::DENUM),
+                     rtrimBlanks(text(t, col::DESCR)),
+                     text(t, col::UM),
+                     text(t, col::GRUPA),
+                     text(t, col::VAMAPOZ),
+                     formatNumber(num(t, col::VAMA), 5, 1),
+                     text(t, col::TVAPOZ),
+                     formatNumber(num(t, col::TVA), 3, 0),
+                     text(t, col::ACCPOZ),
+                     formatNumber(num(t, col::ACC), 3, 0),
+                     formatNumber(num(t, col::PVINV), 12, 3) + " " + text(t, col::MONEDA),
+                     formatNumber(num(t, col::PVIN), 12, 2)};
   });
   return out;
 }
@@ -219,8 +220,8 @@ std::string cut(const std::string& s, std::size_t n) {
 
 bool askWarning(ui::Toolkit& tk, const std::vector<std::string>& lines,
                 const std::vector<std::string>& buttons, int chosen) {
-  auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::nullopt, Value::chr("WARNING"),
-                          lines, buttons, chosen);
+  auto w = ui::newOptions(tk, "W", std::nullopt, std::nullopt, std::nullopt,
+                          Value::chr(col::WARNING), lines, buttons, chosen);
   const Value r = tk.popupWindow(w);
   return r.isLogical() && r.logical() && ui::optionsChoice(*w) == 1;
 }
@@ -237,7 +238,7 @@ bool corIes(Runtime& rt, const std::string& what) {
   if (!field) return true;
   const bool price = *field == ExitField::BookPrice;
   FrameText f;
-  f.title = std::string("              CORECTIE ") + (price ? "PRETURI CONTABILE" : "GRUPA") +
+  f.title = std::string("              CORECTIE ") + (price ? "PRETURI CONTABILE" : col::GRUPA) +
             " IN LOTURI DE IESIRE";
   f.description = {" Aceasta secventa parcurge toate loturile de iesire, modificind",
                    std::string("    ") + (price ? "pretul contabil" : "grupa") +
@@ -434,8 +435,8 @@ bool traNrtran(Runtime& rt) {
     auto vOld = std::make_shared<Value>(Value::chr(std::string(6, ' ')));
     auto vNew = std::make_shared<Value>(Value::chr(std::string(6, ' ')));
     auto vSure = std::make_shared<Value>(Value::chr("D"));
-    auto gFrom = ui::newGet("DATA", ui::bindValue(vFrom), 1, 27, "@D");
-    auto gItem = ui::newGet("CODMAT", ui::bindValue(vItem), 3, 27, "@!");
+    auto gFrom = ui::newGet(col::DATA, ui::bindValue(vFrom), 1, 27, "@D");
+    auto gItem = ui::newGet(col::CODMAT, ui::bindValue(vItem), 3, 27, "@!");
     auto gOld = ui::newGet("NRVECHI", ui::bindValue(vOld), 6, 27, "@!");
     auto gNew = ui::newGet("NRNOU", ui::bindValue(vNew), 6, 38, "@!");
     auto gSure = ui::newGet("SIGUR", ui::bindValue(vSure), 9, 27, "!");

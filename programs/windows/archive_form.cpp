@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/tables.h"
@@ -59,7 +60,7 @@ bool store(const ArchiveFormHost& h, table::Table& stat, Date date) {
   bool stored = false;
   if (!h.log || h.log->lock(ctx)) {
     if (!h.log || h.log->log('<', ctx, std::nullopt, kArchiveLogText)) {
-      int pArh = stat.fieldPos("ARHDATA"), pUpd = stat.fieldPos("NB_UPD");
+      int pArh = stat.fieldPos(col::ARHDATA), pUpd = stat.fieldPos(col::NB_UPD);
       Status st =
           pArh > 0 ? stat.put(pArh, Value::date(date)) : Status(StatusCode::Invalid, "ARHDATA");
       if (st.ok() && pUpd > 0) {
@@ -94,7 +95,7 @@ bool arhData(const ArchiveFormHost& h) {
     // waiting rule, retry or abandon): refused, the form is not shown.
     if (stat && stat->goTop().ok() && !stat->eof() && h_RecLock(rt)) {
       (void)stat->goTo(stat->recNo());  // read again under the lock
-      int pArh = stat->fieldPos("ARHDATA");
+      int pArh = stat->fieldPos(col::ARHDATA);
       date = pArh > 0 ? stat->get(pArh).date() : Date{};
       if (askDate(tk, date)) stored = store(h, *stat, date);
       (void)stat->unlockRecord(stat->recNo());

@@ -1,6 +1,7 @@
 // Item groups over the entity template.
 //
 // Layer: reference. See catalogues.h.
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "core/textutil.h"
@@ -14,12 +15,12 @@ namespace qv::reference {
 namespace {
 
 std::string groupCode(Runtime& rt, table::Table& t) {
-  return entity::padKey(t, "GRUPA", rt.getVar("GRM_COD").str());
+  return entity::padKey(t, col::GRUPA, rt.getVar("GRM_COD").str());
 }
 
 // From the first row of the group in the order by group: a live row of it.
 bool liveRowOfGroup(Runtime& rt, table::Table& t) {
-  const int pos = t.fieldPos("GRUPA");
+  const int pos = t.fieldPos(col::GRUPA);
   const std::string code = groupCode(rt, t);
   for (; pos && !t.eof() && t.get(pos).str() == code; (void)t.skip(1))
     if (!t.deleted()) return true;
@@ -32,8 +33,8 @@ std::string accountFunctionsGuard(Runtime& rt, char op) {
   if (ui::Toolkit* tk = ui::uiOf(rt)) tk->mesHlp(text::kGroupAccountsProgress);
   TableScope ts(rt, "cnts", 0);
   table::Table* t = ts.table();
-  if (!t || !t->fieldPos("GRUPA")) return "";
-  const int pos = t->fieldPos("GRUPA");
+  if (!t || !t->fieldPos(col::GRUPA)) return "";
+  const int pos = t->fieldPos(col::GRUPA);
   const std::string code = groupCode(rt, *t);
   for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
     if (!t->deleted() && t->get(pos).str() == code) return text::kGroupInAccounts;
@@ -69,36 +70,36 @@ entity::EntityRef groupsEntity() {
   entity::BrowseColumn wsList = ws, rsList = rs;
   wsList.heading = "Ad.com.ridicata";
   rsList.heading = "Ad.com.amanunt";
-  d->columns = {columnOf(" Cod  ", "COD", 1),
-                columnOf("           Denumire           ", "DENUM"),
-                columnOf("U.M", "UM", 0, "HLP_UM"),
-                columnOf("Cont venit ", "CONTV", 0, "HLP_CONT"),
+  d->columns = {columnOf(" Cod  ", col::COD, 1),
+                columnOf("           Denumire           ", col::DENUM),
+                columnOf("U.M", col::UM, 0, "HLP_UM"),
+                columnOf("Cont venit ", col::CONTV, 0, "HLP_CONT"),
                 ws,
                 rs,
                 wsList,
                 rsList};
   d->layouts = {{"", {0, 1, 2, 3, 4, 5}}};
-  entity::FormField code = fieldOf("Cod grupa:", "COD", "@!");
-  code.valid = keyValidation("grm", "COD", text::kEmptyCode, text::kGroupExists);
-  entity::FormField unit = fieldOf("Unit.masura:", "UM", "@!");
+  entity::FormField code = fieldOf("Cod grupa:", col::COD, "@!");
+  code.valid = keyValidation("grm", col::COD, text::kEmptyCode, text::kGroupExists);
+  entity::FormField unit = fieldOf("Unit.masura:", col::UM, "@!");
   unit.valid = [](Runtime&, const Value& v) {
     return trimBlanks(v.str()).empty() ? std::string(text::kNoUnit) : std::string();
   };
   unit.note = entity::nameNote("UM_DENUM");
-  entity::FormField account = fieldOf("Cont venit:", "CONTV");
+  entity::FormField account = fieldOf("Cont venit:", col::CONTV);
   account.help = "HLP_CONT";
   entity::FormField wsField = fieldOf("Adaos com.cu ridicata:", "ADCG", "999.9");
   wsField.optional = true;
   entity::FormField rsField = fieldOf("Adaos com.cu amanuntul:", "ADCD", "999.9");
   rsField.optional = true;
-  d->fields = {code,    fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"),
+  d->fields = {code,    fieldOf("Denumire:", col::DENUM, "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX"),
                unit,    account,
                wsField, rsField};
-  d->related = {relatedOf("um", "UM", "UM", text::kNoUnit)};
+  d->related = {relatedOf("um", col::UM, col::UM, text::kNoUnit)};
   entity::DeleteGuard items;
   items.alias = "nomm";
   items.order = 3;
-  items.keyField = "COD";
+  items.keyField = col::COD;
   items.verify = liveRowOfGroup;
   items.progress = text::kGroupItemsProgress;
   items.message = text::kGroupInItems;

@@ -1,6 +1,7 @@
 // Units of measure over the entity template.
 //
 // Layer: reference. See catalogues.h.
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "core/textutil.h"
@@ -35,17 +36,17 @@ entity::EntityRef unitsEntity() {
   d->menu = plainMenu();
   d->formWidth = 48;
   d->formHeight = 8;
-  entity::BrowseColumn name = columnOf("           Denumire           ", "DENUM");
+  entity::BrowseColumn name = columnOf("           Denumire           ", col::DENUM);
   name.substring = true;
-  d->columns = {columnOf("Cod", "COD", 1), columnOf("Cod UN/ECE", "CODN", 0, "HLP_U5", false, "@!"),
-                name};
+  d->columns = {columnOf("Cod", col::COD, 1),
+                columnOf("Cod UN/ECE", col::CODN, 0, "HLP_U5", false, "@!"), name};
   d->pickColumns = {0, 2};
-  entity::FormField code = fieldOf("Cod:", "COD", "@!");
-  code.valid = keyValidation("um", "COD", text::kEmptyCode, text::kUnitExists);
-  entity::FormField unece = fieldOf("Cod UN/ECE:", "CODN", "@!");
+  entity::FormField code = fieldOf("Cod:", col::COD, "@!");
+  code.valid = keyValidation("um", col::COD, text::kEmptyCode, text::kUnitExists);
+  entity::FormField unece = fieldOf("Cod UN/ECE:", col::CODN, "@!");
   unece.valid = checkUnece;
   unece.help = "HLP_U5";
-  d->fields = {code, unece, fieldOf("Denumire:", "DENUM", "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX")};
+  d->fields = {code, unece, fieldOf("Denumire:", col::DENUM, "!XXXXXXXXXXXXXXXXXXXXXXXXXXXXX")};
   // The catalogue is searched row by row: its unit has no index.
   entity::DeleteGuard items;
   items.alias = "nomm";
@@ -53,11 +54,11 @@ entity::EntityRef unitsEntity() {
   items.message = text::kUnitInItems;
   items.verify = [](Runtime& rt, table::Table& t) {
     std::string unit = rt.getVar("UM_COD").str();
-    return entity::padKey(t, "UM", unit) == t.get(t.fieldPos("UM")).str();
+    return entity::padKey(t, col::UM, unit) == t.get(t.fieldPos(col::UM)).str();
   };
   d->guards = {items};
   // The list shows the UN/ECE code under "Num." (a column hidden in the browse).
-  entity::BrowseColumn num = columnOf("Num.", "CODN");
+  entity::BrowseColumn num = columnOf("Num.", col::CODN);
   num.flags = "N";
   d->columns.push_back(num);
   d->lists = {{"Listare selectiva ", "UM", "Unitati de masura", {0, 3, 2}, "", 0, "TOTAL:", 4}};

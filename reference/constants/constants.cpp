@@ -3,6 +3,7 @@
 // Layer: reference. See constants.h.
 #include "reference/constants/constants.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "platform/value/numfmt.h"
@@ -36,7 +37,7 @@ int rubricWidth(Runtime& rt, const std::string& rubric) {
   TableScope s(rt, "dict");
   table::Table* t = s.table();
   if (!t) return 0;
-  int rub = t->fieldPos("RUB"), lung = t->fieldPos("LUNG");
+  int rub = t->fieldPos(col::RUB), lung = t->fieldPos(col::LUNG);
   const std::uint32_t keep = t->eof() ? 0 : t->recNo();
   const int order = t->order();
   (void)t->setOrder(t->orderCount() >= 1 ? 1 : 0);
@@ -54,8 +55,8 @@ std::vector<Interval> intervalsOf(Runtime& rt, const std::string& code) {
   TableScope s(rt, "funi");
   table::Table* t = s.table();
   if (!t) return out;
-  int cod = t->fieldPos("COD"), li = t->fieldPos("ARGI"), ls = t->fieldPos("ARGS"),
-      cf = t->fieldPos("CFIX"), cp = t->fieldPos("CPRO");
+  int cod = t->fieldPos(col::COD), li = t->fieldPos(col::ARGI), ls = t->fieldPos(col::ARGS),
+      cf = t->fieldPos(col::CFIX), cp = t->fieldPos(col::CPRO);
   if (!cod || !li || !ls || !cf) return out;
   const std::string key = padded(code);
   const std::uint32_t keep = t->eof() ? 0 : t->recNo();
@@ -121,8 +122,8 @@ Constant findConstant(Runtime& rt, const std::string& code) {
   table::Table* t = s.table();
   if (!t) return c;
   const std::string key = padded(code);
-  int cod = t->fieldPos("COD"), tip = t->fieldPos("TIP"), val = t->fieldPos("VALOARE"),
-      valcod = t->fieldPos("VALCOD");
+  int cod = t->fieldPos(col::COD), tip = t->fieldPos(col::TIP), val = t->fieldPos(col::VALOARE),
+      valcod = t->fieldPos(col::VALCOD);
   if (!cod) return c;
   const std::uint32_t keep = t->eof() ? 0 : t->recNo();
   const int order = t->order();
@@ -258,7 +259,7 @@ std::optional<std::string> fieldPicture(Runtime& rt, const std::string& alias,
   if (!pos) return std::nullopt;
   const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(pos - 1)];
   int dec = f.dec;
-  const bool limit = field == "ARGI" || field == "ARGS";
+  const bool limit = field == col::ARGI || field == col::ARGS;
   if (limit && trimBlanks(type) == "I") dec = 0;
   int whole = f.width - f.dec - (f.dec ? 1 : 0);
   std::string pic(static_cast<std::size_t>(std::max(whole, 1)), '9');

@@ -4,6 +4,7 @@
 #include "reference/constants/constants_entities.h"
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/locks.h"
@@ -75,7 +76,7 @@ void rubricsHelp(Runtime& rt, int top, int left, int bottom) {
       [code](Runtime& r, std::vector<Value>&) {
         auto& areas = coreState(r).areas;
         table::Table* t = areas.table(areas.areaOf("dict"));
-        return Value::logical(t && usesApplication(t->get(t->fieldPos("TIP")).str(), code));
+        return Value::logical(t && usesApplication(t->get(t->fieldPos(col::TIP)).str(), code));
       },
       "{|| APLIC}");
   (void)hlpDictr(rt, top, left, bottom, false, filter);
@@ -88,7 +89,7 @@ std::vector<FormField> constantFields(Runtime& rt) {
   std::vector<FormField> v;
   FormField cod;
   cod.label = "Cod:";
-  cod.field = "COD";
+  cod.field = col::COD;
   // A dictionary code is a rubric, kept in its own letters.
   cod.picture = type == "D" ? "" : "@!";
   cod.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
@@ -100,19 +101,21 @@ std::vector<FormField> constantFields(Runtime& rt) {
       const int width = std::max(1, rubricWidth(r, x.str()));
       r.setVar("CF_VALCOD", Value::chr(std::string(static_cast<std::size_t>(width), ' ')));
     };
-    cod.refreshes = {"VALCOD"};
+    cod.refreshes = {col::VALCOD};
   }
   v.push_back(cod);
-  v.push_back(plain("Denumire:", "DENUMIRE"));
-  v.push_back(plain("Temei legal:", "TLEG"));
-  v.push_back(plain("Ce reprezinta valoarea ?", "RVAL"));
+  v.push_back(plain("Denumire:", col::DENUMIRE));
+  v.push_back(plain("Temei legal:", col::TLEG));
+  v.push_back(plain("Ce reprezinta valoarea ?", col::RVAL));
   if (type == "C") {
-    FormField val = plain("Valoare:", "VALOARE");
-    val.pictureOf = [](Runtime& r) { return fieldPicture(r, "cf", "VALOARE", "C").value_or(""); };
+    FormField val = plain("Valoare:", col::VALOARE);
+    val.pictureOf = [](Runtime& r) {
+      return fieldPicture(r, "cf", col::VALOARE, "C").value_or("");
+    };
     v.push_back(val);
     return v;
   }
-  FormField code = plain("Valoare:", "VALCOD");
+  FormField code = plain("Valoare:", col::VALCOD);
   if (type == "D") {
     code.valid = [](Runtime& r, const Value& x) -> std::string {
       const std::string rubric = r.getVar("CF_COD").str().substr(0, 12);
@@ -139,15 +142,15 @@ std::vector<FormField> functionFields() {
   std::vector<FormField> v;
   FormField cod;
   cod.label = "Cod:";
-  cod.field = "COD";
+  cod.field = col::COD;
   cod.picture = "@!";
   cod.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
   cod.valid = checkCode;
   v.push_back(cod);
-  v.push_back(plain("Denumire:", "DENUMIRE"));
-  v.push_back(plain("Temei legal:", "TLEG"));
-  v.push_back(typed("Ce reprezinta argumentul ?", "RARG", isFunction));
-  v.push_back(plain("Ce reprezinta valoarea ?", "RVAL"));
+  v.push_back(plain("Denumire:", col::DENUMIRE));
+  v.push_back(plain("Temei legal:", col::TLEG));
+  v.push_back(typed("Ce reprezinta argumentul ?", col::RARG, isFunction));
+  v.push_back(plain("Ce reprezinta valoarea ?", col::RVAL));
   return v;
 }
 
@@ -155,15 +158,15 @@ std::vector<entity::BrowseColumn> constantColumns() {
   entity::BrowseColumn cod{"    Cod     ", "COD", {}, "", 1};
   entity::BrowseColumn name{"                   Denumire                  ", "", {}, ""};
   name.data = [](Runtime&, table::Table& t) {
-    return Value::chr(t.get(t.fieldPos("DENUMIRE")).str().substr(0, 45));
+    return Value::chr(t.get(t.fieldPos(col::DENUMIRE)).str().substr(0, 45));
   };
   name.substring = true;
   entity::BrowseColumn tip{"Tip", "TIP"};
   entity::BrowseColumn value{"    Valoare    ", "", {}, ""};
   value.data = [](Runtime&, table::Table& t) {
-    std::string type = trimBlanks(t.get(t.fieldPos("TIP")).str());
-    if (type == "C") return Value::chr(formatNumber(t.get(t.fieldPos("VALOARE")).num(), 15, 4));
-    if (type == "O" || type == "D") return Value::chr(t.get(t.fieldPos("VALCOD")).str());
+    std::string type = trimBlanks(t.get(t.fieldPos(col::TIP)).str());
+    if (type == "C") return Value::chr(formatNumber(t.get(t.fieldPos(col::VALOARE)).num(), 15, 4));
+    if (type == "O" || type == "D") return Value::chr(t.get(t.fieldPos(col::VALCOD)).str());
     return Value::chr("...");
   };
   return {cod, name, tip, value};
@@ -177,7 +180,7 @@ bool deleteIntervals(Runtime& rt, const std::string& code) {
   if (!h_FilLock(rt)) return false;
   const std::string key =
       code.substr(0, 12) + std::string(12 - std::min<std::size_t>(12, code.size()), ' ');
-  int cod = t->fieldPos("COD");
+  int cod = t->fieldPos(col::COD);
   bool ok = true;
   (void)t->setOrder(0);
   for ((void)t->goTop(); ok && !t->eof(); (void)t->skip(1))
@@ -216,17 +219,17 @@ std::vector<FormField> intervalFields(const std::string& type) {
     return f;
   };
   std::vector<FormField> v{textLine("Daca argumentul (X) este in intervalul:", 0, "T1"),
-                           num("    limita inferioara (LI):", "ARGI", 1),
-                           num("    limita superioara (LS):", "ARGS", 2),
+                           num("    limita inferioara (LI):", col::ARGI, 1),
+                           num("    limita superioara (LS):", col::ARGS, 2),
                            textLine("Atunci", 3, "T2")};
-  FormField cf = num("    cota fixa         (CF):", "CFIX", 4);
+  FormField cf = num("    cota fixa         (CF):", col::CFIX, 4);
   cf.help = "FUNI_COTAHLP";
   v.push_back(cf);
   int row = 5;
   std::string formula = "    Daca LI <= X < LS, atunci COFCT(cod,X) = CF";
   if (type == "I") formula = "    Daca LI <= X <= LS, atunci COFCT(cod,X) = CF";
   if (type == "P") {
-    FormField cp = num("    cota procentuala  (CP):", "CPRO", row++);
+    FormField cp = num("    cota procentuala  (CP):", col::CPRO, row++);
     cp.note = [](Runtime&) { return std::string("%"); };
     v.push_back(cp);
     formula = "    Daca LI < X <= LS, atunci COFCT(cod,X) = CF+(X-LI)*CP/100";
@@ -285,7 +288,7 @@ entity::EntityRef constantsEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "cf";
   d->title = "Constante si functii";
-  d->nameField = "DENUMIRE";
+  d->nameField = col::DENUMIRE;
   d->noun = "constanta";
   d->opens = {"funi", "dict"};
   d->fields = functionFields();
@@ -323,7 +326,7 @@ entity::EntityRef intervalsEntity() {
   d->alias = "funi";
   d->title = "Functii pe intervale";
   d->formTitle = "FUNCTIE PE INTERVAL";
-  d->nameField = "CFIX";
+  d->nameField = col::CFIX;
   d->noun = "functie pe interval";
   d->fields = intervalFields("P");
   d->formFor = [](Runtime& rt, const FormMode&) {
@@ -339,7 +342,7 @@ entity::EntityRef intervalsEntity() {
   d->continuousAdd = true;
   d->logLockFirst = true;
   d->keyTaken = [](Runtime& rt, table::Table& t, std::uint32_t self) {
-    int cod = t.fieldPos("COD"), li = t.fieldPos("ARGI");
+    int cod = t.fieldPos(col::COD), li = t.fieldPos(col::ARGI);
     std::string code = rt.getVar("FUNI_COD").str();
     double lower = roundDecimal(rt.getVar("FUNI_ARGI").num(), 2);
     for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
@@ -369,7 +372,7 @@ entity::EntityRef intervalsEntity() {
     if (t && !currentFunction(rt).empty()) {
       std::string code = currentFunction(rt);
       code.resize(12, ' ');
-      int cod = t->fieldPos("COD");
+      int cod = t->fieldPos(col::COD);
       t->setFilter([t, cod, code] { return t->get(cod).str() == code; }, "COD=='" + code + "'");
       (void)t->goTop();
     }
@@ -394,7 +397,8 @@ void registerConstantEntities(Registry& reg) {
   def->viewOther = [self, funi](Runtime& rt, const std::string&) {
     auto cf = self.lock();
     table::Table* t = cf ? entity::entityTable(rt, *cf) : nullptr;
-    if (!t || t->eof() || !isFunction(trimBlanks(t->get(t->fieldPos("TIP")).str()))) return false;
+    if (!t || t->eof() || !isFunction(trimBlanks(t->get(t->fieldPos(col::TIP)).str())))
+      return false;
     if (entity::readBuffer(rt, *cf)) (void)functionWindows(rt, *cf, *funi);
     return true;
   };
@@ -455,7 +459,7 @@ void registerConstantEntities(Registry& reg) {
     std::string error;
     Value v = cofct(rt, rt.getVar("FUNI_COD"), rt.getVar("FUNI_ARGI"), &error);
     OptionRequest req;
-    req.palette = "HELP";
+    req.palette = col::HELP;
     req.lines = {"Cota fixa calculata pe baza",
                  "  intervalului precedent:  ", formatNumber(v.num(), 15, 2),
                  "        Acceptati ?       "};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "entity/entity_lists.h"
 #include "platform/value/numfmt.h"
 #include "platform/value/text.h"
@@ -33,19 +34,21 @@ std::string cell(std::string s, std::size_t width) {
 // The block of the current constant: its own lines on the left, beside
 // them its value (C, O, D) or one row per interval.
 std::string blockOf(Runtime& rt, table::Table& t) {
-  const std::string type = fieldText(t, "TIP");
-  std::vector<std::string> left{"Cod        : " + fieldText(t, "COD"), fieldText(t, "DENUMIRE"),
+  const std::string type = fieldText(t, col::TIP);
+  std::vector<std::string> left{"Cod        : " + fieldText(t, col::COD),
+                                fieldText(t, col::DENUMIRE),
                                 "Tip        : " + typeName(type).substr(0, kName - 13)};
-  if (!fieldText(t, "TLEG").empty()) left.push_back("Temei legal: " + fieldText(t, "TLEG"));
-  if (!fieldText(t, "RARG").empty()) left.push_back("Argumentul : " + fieldText(t, "RARG"));
-  if (!fieldText(t, "RVAL").empty()) left.push_back("Valoarea   : " + fieldText(t, "RVAL"));
+  if (!fieldText(t, col::TLEG).empty()) left.push_back("Temei legal: " + fieldText(t, col::TLEG));
+  if (!fieldText(t, col::RARG).empty()) left.push_back("Argumentul : " + fieldText(t, col::RARG));
+  if (!fieldText(t, col::RVAL).empty()) left.push_back("Valoarea   : " + fieldText(t, col::RVAL));
   std::vector<std::string> right;
   if (type == "C") {
-    right.push_back(std::string(32, ' ') + formatNumber(t.get(t.fieldPos("VALOARE")).num(), 15, 2));
+    right.push_back(std::string(32, ' ') +
+                    formatNumber(t.get(t.fieldPos(col::VALOARE)).num(), 15, 2));
   } else if (type == "O" || type == "D") {
-    right.push_back(std::string(32, ' ') + fieldText(t, "VALCOD"));
+    right.push_back(std::string(32, ' ') + fieldText(t, col::VALCOD));
   } else {
-    for (const Interval& i : intervalsOf(rt, fieldText(t, "COD")))
+    for (const Interval& i : intervalsOf(rt, fieldText(t, col::COD)))
       right.push_back(formatNumber(i.li, 15, 2) + " " + formatNumber(i.ls, 15, 2) + " " +
                       formatNumber(i.cf, 15, 2) + " " + formatNumber(i.cp, 7, 3));
   }

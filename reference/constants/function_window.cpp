@@ -4,6 +4,7 @@
 #include "reference/constants/function_window.h"
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
@@ -53,7 +54,7 @@ ui::WindowRef linesBrowse(Runtime& rt, const entity::EntityDef& funi, table::Tab
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   std::vector<ui::FColumn> cols;
   for (const entity::BrowseColumn& c : entity::columnsOf(funi, t))
-    if (c.field != "CPRO" || type == "P") cols.push_back(entity::browseColumn(rt, t, c));
+    if (c.field != col::CPRO || type == "P") cols.push_back(entity::browseColumn(rt, t, c));
   auto w =
       ui::newFileWindow(tk, "", kHeaderBottom + 1, 0, tk.maxRow() - 1, tk.maxCol(),
                         entity::titleOf(rt, funi.alias, funi.title), Value(), std::move(cols), t);
@@ -134,7 +135,7 @@ class LinesFilter {
   }
   void set(std::string code) {
     code.resize(12, ' ');
-    int cod = t_.fieldPos("COD");
+    int cod = t_.fieldPos(col::COD);
     table::Table* t = &t_;
     t_.setFilter([t, cod, code] { return t->get(cod).str() == code; }, "COD=='" + code + "'");
     (void)t_.goTop();
@@ -190,13 +191,13 @@ bool functionWindows(Runtime& rt, const entity::EntityDef& cf, const entity::Ent
   const bool view = op == 'V' || op == 'D';
   std::string& code = currentFunction(rt);
   const std::string outerCode = code;
-  code = rt.getVar(cf.var("COD")).str();
+  code = rt.getVar(cf.var(col::COD)).str();
   LinesFilter filter(*lines, code);
 
   int left = 0;
   ui::WindowRef header = headerForm(rt, cf, op, &left);
   ui::WindowRef browse =
-      linesBrowse(rt, funi, *lines, view, trimBlanks(rt.getVar(cf.var("TIP")).str()));
+      linesBrowse(rt, funi, *lines, view, trimBlanks(rt.getVar(cf.var(col::TIP)).str()));
   ui::WindowRef prev = tk.deactWindow();
   struct Panes {
     ui::Toolkit& tk;
@@ -233,7 +234,7 @@ bool functionWindows(Runtime& rt, const entity::EntityDef& cf, const entity::Ent
           tk.destroyWindow(header);
           header = headerForm(rt, cf, op, &left);
           tk.createWindow(header);
-          code = rt.getVar(cf.var("COD")).str();
+          code = rt.getVar(cf.var(col::COD)).str();
           filter.set(code);
           (void)entity::addEntity(rt, funi, "r");
           (void)lines->goTop();

@@ -4,6 +4,7 @@
 // Layer: reference. See dictionary.h.
 #include "reference/dictionary/dictionary.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
@@ -58,7 +59,7 @@ bool termTaken(Runtime& rt, std::uint32_t self) {
   TableScope ts(rt, "dict", 1);
   table::Table* t = ts.table();
   if (!t) return false;
-  const int rub = t->fieldPos("RUB");
+  const int rub = t->fieldPos(col::RUB);
   for ((void)t->seek(Value::chr(rubric), table::SeekMode::Soft);
        !t->eof() && t->get(rub).str() == rubric; (void)t->skip(1)) {
     if (t->deleted() || t->recNo() == self) continue;
@@ -79,38 +80,38 @@ std::string mayOpen(Runtime& rt, char op) {
 }
 
 std::vector<entity::BrowseColumn> columns() {
-  entity::BrowseColumn hidden = columnOf("RUB", "RUB", 1);
+  entity::BrowseColumn hidden = columnOf(col::RUB, col::RUB, 1);
   hidden.flags = "N";
-  entity::BrowseColumn name = columnOf("Denumire" + std::string(32, ' '), "DEN");
+  entity::BrowseColumn name = columnOf("Denumire" + std::string(32, ' '), col::DEN);
   name.substring = true;
   entity::BrowseColumn name1 = name;
   name1.heading = "Denumire 1" + std::string(30, ' ');
-  entity::BrowseColumn name2 = columnOf("Denumire 2" + std::string(30, ' '), "DEN2");
+  entity::BrowseColumn name2 = columnOf("Denumire 2" + std::string(30, ' '), col::DEN2);
   name2.optional = true;
   name2.substring = true;
   entity::BrowseColumn mine = columnOf("Tip qVELTO ?", "");
   mine.data = [](Runtime& rt, table::Table& t) {
-    bool uses = usesApplication(t.get(t.fieldPos("TIP")).str(), applicationCode(rt));
+    bool uses = usesApplication(t.get(t.fieldPos(col::TIP)).str(), applicationCode(rt));
     return Value::chr(uses ? "D" : "N");
   };
   mine.filter = "D";
-  entity::BrowseColumn lung = columnOf("Latime", "LUNG", 0, "", false, "99");
+  entity::BrowseColumn lung = columnOf("Latime", col::LUNG, 0, "", false, "99");
   entity::BrowseColumn kind = columnOf("Cod/Text", "");
   kind.data = [](Runtime&, table::Table& t) {
-    return Value::chr(t.get(t.fieldPos("UPPER")).logical() ? "Cod " : "Text");
+    return Value::chr(t.get(t.fieldPos(col::UPPER)).logical() ? "Cod " : "Text");
   };
   // The lists say it in a word.
   entity::BrowseColumn usesWord = columnOf("Tip qVELTO ?", "");
   usesWord.data = [](Runtime& rt, table::Table& t) {
-    bool uses = usesApplication(t.get(t.fieldPos("TIP")).str(), applicationCode(rt));
+    bool uses = usesApplication(t.get(t.fieldPos(col::TIP)).str(), applicationCode(rt));
     return Value::chr(uses ? "Da" : "Nu");
   };
   return {hidden,
-          columnOf("   Rubrica  ", "RUB", 0, "HLP_DICTR"),
-          columnOf("           Termen             ", "TERM"),
+          columnOf("   Rubrica  ", col::RUB, 0, "HLP_DICTR"),
+          columnOf("           Termen             ", col::TERM),
           name,
           name2,
-          columnOf("Ord", "ORD"),
+          columnOf("Ord", col::ORD),
           mine,
           lung,
           kind,
@@ -119,7 +120,7 @@ std::vector<entity::BrowseColumn> columns() {
 }
 
 std::vector<entity::FormField> termFields() {
-  entity::FormField term = fieldOf("Termen    :", "TERM");
+  entity::FormField term = fieldOf("Termen    :", col::TERM);
   term.pictureOf = termPicture;
   term.state = [](const entity::FormMode& m) {
     return m.op == 'A' ? entity::kRequired : entity::kLocked;
@@ -129,10 +130,10 @@ std::vector<entity::FormField> termFields() {
     rt.setVar("DICT_TERM", v);
     return termTaken(rt, 0) ? text::kTermExists : "";
   };
-  entity::FormField name = fieldOf("Denumire  :", "DEN");
-  entity::FormField name2 = fieldOf("         2:", "DEN2");
+  entity::FormField name = fieldOf("Denumire  :", col::DEN);
+  entity::FormField name2 = fieldOf("         2:", col::DEN2);
   name2.optional = true;
-  entity::FormField ord = fieldOf("Nr.ordine :", "ORD", "!!!");
+  entity::FormField ord = fieldOf("Nr.ordine :", col::ORD, "!!!");
   auto display = [](const char* label, const char* field) {
     entity::FormField f = fieldOf(label, field);
     f.state = [](const entity::FormMode&) { return entity::kLocked; };
@@ -146,11 +147,11 @@ std::vector<entity::FormField> termFields() {
 std::vector<entity::FormField> withNames(Runtime& rt, std::vector<entity::FormField> fields) {
   auto& areas = coreState(rt).areas;
   table::Table* t = areas.table(areas.areaOf("dict"));
-  const bool two = t && t->fieldPos("DEN2");
+  const bool two = t && t->fieldPos(col::DEN2);
   std::vector<entity::FormField> out;
   for (entity::FormField& f : fields) {
-    if (f.field == "DEN2" && !two) continue;
-    if (f.field == "DEN" && two) f.label = "Denumire 1:";
+    if (f.field == col::DEN2 && !two) continue;
+    if (f.field == col::DEN && two) f.label = "Denumire 1:";
     out.push_back(std::move(f));
   }
   return out;
@@ -160,7 +161,7 @@ void baseDefinition(entity::EntityDef& d) {
   d.alias = "dict";
   d.title = "Dictionar";
   d.noun = "termen";
-  d.keyField = "RUB";
+  d.keyField = col::RUB;
   d.columns = columns();
   // With a second name the "Fereastra" menu shows one name or the other.
   auto layout = [](const char* caption, int name, const char* needs, const char* title) {
@@ -169,8 +170,8 @@ void baseDefinition(entity::EntityDef& d) {
         title};
   };
   d.layouts = {layout("", kName, "!DEN2", ""),
-               layout("01 Denumire 1", kName1, "DEN2", "Dictionar / Denumire 1"),
-               layout("02 Denumire 2", kName2, "DEN2", "Dictionar / Denumire 2")};
+               layout("01 Denumire 1", kName1, col::DEN2, "Dictionar / Denumire 1"),
+               layout("02 Denumire 2", kName2, col::DEN2, "Dictionar / Denumire 2")};
   d.pickColumns = {kHiddenRubric, kTerm, kName, kOrd};
   d.menu.view = "Vizualizare";
   d.menu.edit = "Modificare";
@@ -182,7 +183,7 @@ void baseDefinition(entity::EntityDef& d) {
   // With a second name the "Fereastra" entry takes room: the lists shorten.
   d.menuFor = [menu = d.menu](const table::Table& t) {
     entity::MenuCaptions m = menu;
-    if (t.fieldPos("DEN2")) m.lists = "Listare sel.";
+    if (t.fieldPos(col::DEN2)) m.lists = "Listare sel.";
     return m;
   };
   d.addEntries = {{"Rubrica", "DICT_ADDR"}, {std::string(21, '\xC4'), ""}};
@@ -199,7 +200,7 @@ void baseDefinition(entity::EntityDef& d) {
   d.afterInit = [](Runtime& rt) {
     auto& areas = coreState(rt).areas;
     if (table::Table* t = areas.table(areas.areaOf("dict")); t && !t->eof()) {
-      for (const char* f : {"RUB", "LUNG", "UPPER", "TIP"})
+      for (const char* f : {col::RUB, col::LUNG, col::UPPER, col::TIP})
         rt.setVar(std::string("DICT_") + f, t->get(t->fieldPos(f)));
     }
     rt.setVar("DICT_REZ", Value::logical(false));
@@ -220,10 +221,10 @@ void baseDefinition(entity::EntityDef& d) {
 }  // namespace
 
 std::string termKey(table::Table& t) {
-  std::string k = t.get(t.fieldPos("RUB")).str();
+  std::string k = t.get(t.fieldPos(col::RUB)).str();
   k.resize(12, ' ');
-  std::string v = t.get(t.fieldPos("TERM")).str();
-  int lung = t.fieldPos("LUNG");
+  std::string v = t.get(t.fieldPos(col::TERM)).str();
+  int lung = t.fieldPos(col::LUNG);
   int n = lung ? static_cast<int>(t.get(lung).num()) : static_cast<int>(v.size());
   if (n >= 0 && static_cast<std::size_t>(n) < v.size()) v.resize(static_cast<std::size_t>(n));
   return k + v;
@@ -249,10 +250,10 @@ entity::EntityRef dictionaryEntity() {
     table::Table* t = areas.table(areas.areaOf("dict"));
     if (!t) return false;
     const std::string code = applicationCode(rt);
-    const int tip = t->fieldPos("TIP");
+    const int tip = t->fieldPos(col::TIP);
     t->setFilter(
         [t, tip, code] { return !t->deleted() && usesApplication(t->get(tip).str(), code); },
-        "TIP");
+        col::TIP);
     (void)t->goTop();
     return true;
   };
@@ -266,7 +267,7 @@ entity::EntityRef rubricEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   baseDefinition(*d);
   d->formTitle = "RUBRICA";
-  entity::FormField rubric = fieldOf("Rubrica   :", "RUB");
+  entity::FormField rubric = fieldOf("Rubrica   :", col::RUB);
   rubric.state = [](const entity::FormMode&) { return entity::kRequired; };
   rubric.valid = [](Runtime& rt, const Value& v) {
     std::vector<Value> args{v};
@@ -281,14 +282,14 @@ entity::EntityRef rubricEntity() {
     rt.setVar("DICT_UPPER", Value::logical(v.str() == "C"));
     return "";
   };
-  kind.refreshes = {"TERM"};
-  entity::FormField lung = fieldOf("Latime    :", "LUNG", "99");
+  kind.refreshes = {col::TERM};
+  entity::FormField lung = fieldOf("Latime    :", col::LUNG, "99");
   lung.valid = [](Runtime& rt, const Value& v) {
     std::vector<Value> args{v};
     Value r = rt.callFunction("VALLAT", args);
     return r.isText() ? r.str() : std::string();
   };
-  lung.refreshes = {"TERM"};
+  lung.refreshes = {col::TERM};
   // The rubric's rows stand above a line, the first term's under it.
   entity::FormField line;
   line.field = "LINIE";

@@ -4,6 +4,7 @@
 // Layer: reference. See dictionary.h.
 #include <set>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/screen_parts.h"
@@ -67,8 +68,8 @@ bool f10Op(Runtime& rt, const std::string& op, const std::string& arg) {
     if (tk) tk->beepErr();
     return false;
   }
-  if ((op == "E" || op == "D") && t->get(t->fieldPos("REZ")).logical()) {
-    if (tk) tk->mesErr(rtrimBlanks(t->get(t->fieldPos("RUB")).str()) + text::kReservedF10, 0);
+  if ((op == "E" || op == "D") && t->get(t->fieldPos(col::REZ)).logical()) {
+    if (tk) tk->mesErr(rtrimBlanks(t->get(t->fieldPos(col::RUB)).str()) + text::kReservedF10, 0);
     return false;
   }
   return entity::opEntity(rt, terms(), op, arg);
@@ -97,16 +98,16 @@ bool helpDict(Runtime& rt, const Value& recValue) {
   // Where the list starts: the caller's value (with the suffix) in the rubric.
   std::string start = rubric + callerValue(*tk) + slot(rec, 5).str();
   (void)t->seek(Value::chr(rtrimBlanks(start)), table::SeekMode::Soft);
-  if (t->eof() || t->get(t->fieldPos("RUB")).str() != rubric)
+  if (t->eof() || t->get(t->fieldPos(col::RUB)).str() != rubric)
     (void)t->seek(Value::chr(rubric), table::SeekMode::Soft);
   int lung = 30;
-  if (!t->eof() && t->get(t->fieldPos("RUB")).str() == rubric)
-    lung = std::max(1, static_cast<int>(t->get(t->fieldPos("LUNG")).num()));
+  if (!t->eof() && t->get(t->fieldPos(col::RUB)).str() == rubric)
+    lung = std::max(1, static_cast<int>(t->get(t->fieldPos(col::LUNG)).num()));
 
   std::vector<ui::FColumn> cols;
   cols.push_back(ui::newFColumn(
-      "RUB", [t] { return t->get(t->fieldPos("RUB")); }, "", "N", ui::MatchFn(ui::hFcar), rubric,
-      1));
+      col::RUB, [t] { return t->get(t->fieldPos(col::RUB)); }, "", "N", ui::MatchFn(ui::hFcar),
+      rubric, 1));
   std::string heading = rtrimBlanks(rubric);
   heading.resize(static_cast<std::size_t>(std::max<int>(lung, static_cast<int>(heading.size()))),
                  ' ');
@@ -116,8 +117,8 @@ bool helpDict(Runtime& rt, const Value& recValue) {
   std::string nameHeading = "Denumire";
   nameHeading.resize(static_cast<std::size_t>(std::max(8, nameWidth)), ' ');
   cols.push_back(ui::newFColumn(
-      nameHeading, [t] { return t->get(t->fieldPos("DEN")); }, "", "", ui::MatchFn(ui::hFname)));
-  cols.push_back(ui::newFColumn("Ord", [t] { return t->get(t->fieldPos("ORD")); }));
+      nameHeading, [t] { return t->get(t->fieldPos(col::DEN)); }, "", "", ui::MatchFn(ui::hFname)));
+  cols.push_back(ui::newFColumn("Ord", [t] { return t->get(t->fieldPos(col::ORD)); }));
   int width = 0;
   for (const ui::FColumn& c : cols)
     if (!c.has('N')) width += static_cast<int>(c.heading.size()) + 1;
@@ -125,7 +126,7 @@ bool helpDict(Runtime& rt, const Value& recValue) {
   int bottom = slotInt(rec, 2).value_or(tk->maxRow() - 2);
   int left = slotInt(rec, 1).value_or(std::max(0, (tk->maxCol() - width - 1) / 2));
   auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, rtrimBlanks(rubric),
-                             Value::chr("HELP"), std::move(cols), *t, 2, 4);
+                             Value::chr(col::HELP), std::move(cols), *t, 2, 4);
   ui::Window* bw = w.get();
   if (withCallback) {
     tk->setExitKey(bw, ui::Key{key::Enter, kEnter, [](ui::Toolkit& k, const ui::KeyCall& c) {
@@ -145,7 +146,7 @@ bool helpDict(Runtime& rt, const Value& recValue) {
         return Value();
       }
       (void)t->goTo(at);
-      if (reserved && t->get(t->fieldPos("REZ")).logical()) {
+      if (reserved && t->get(t->fieldPos(col::REZ)).logical()) {
         k.mesErr(rtrimBlanks(significant(*t)) + " rezervat." + reserved, 0);
         return Value();
       }
@@ -197,7 +198,7 @@ bool hlpDictr(Runtime& rt, std::optional<int> top, std::optional<int> left,
   // The first row of each rubric that passes the caller's filter.
   std::set<std::uint32_t> firsts;
   std::string last;
-  const int rub = t->fieldPos("RUB");
+  const int rub = t->fieldPos(col::RUB);
   for ((void)t->goTop(); !t->eof(); (void)t->skip(1)) {
     if (t->deleted() || t->get(rub).str() == last) continue;
     if (filter.isBlock()) {
@@ -216,12 +217,12 @@ bool hlpDictr(Runtime& rt, std::optional<int> top, std::optional<int> left,
       ui::newFColumn(
           "   Rubrica  ", [t, rub] { return t->get(rub); }, "", "", ui::MatchFn(ui::hFcar), "", 1),
       ui::newFColumn(
-          "Latime", [t] { return t->get(t->fieldPos("LUNG")); }, "999999"),
+          "Latime", [t] { return t->get(t->fieldPos(col::LUNG)); }, "999999"),
       ui::newFColumn("Cod/Text", [t] {
-        return Value::chr(t->get(t->fieldPos("UPPER")).logical() ? "Cod     " : "Text    ");
+        return Value::chr(t->get(t->fieldPos(col::UPPER)).logical() ? "Cod     " : "Text    ");
       })};
   auto w = ui::newFileWindow(*tk, "O", top.value_or(5), left, bottom, std::nullopt, "Rubrici",
-                             Value::chr("HELP"), std::move(cols), *t, 1, 4);
+                             Value::chr(col::HELP), std::move(cols), *t, 1, 4);
   ui::Window* bw = w.get();
   tk->setExitKey(bw, ui::Key{key::Enter, kEnter, [](ui::Toolkit& k, const ui::KeyCall& c) {
                                if (c.window) ui::hfRefrCurrent(k, *c.window);
@@ -238,7 +239,7 @@ bool hlpDictr(Runtime& rt, std::optional<int> top, std::optional<int> left,
                                  return Value();
                                }
                                Value r = Value::array({Value(), Value(), Value(), Value(),
-                                                       t->get(t->fieldPos("RUB"))});
+                                                       t->get(t->fieldPos(col::RUB))});
                                (void)helpDict(rt, r);
                                return Value();
                              }});

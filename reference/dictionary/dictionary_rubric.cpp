@@ -3,6 +3,7 @@
 //
 // Layer: reference. See dictionary.h.
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -31,7 +32,7 @@ std::string padRubric(const std::string& r) {
 // The rows of a live rubric, in order 1.
 std::vector<std::uint32_t> rubricRows(table::Table& t, const std::string& rubric) {
   std::vector<std::uint32_t> rows;
-  const int rub = t.fieldPos("RUB");
+  const int rub = t.fieldPos(col::RUB);
   for ((void)t.seek(Value::chr(rubric), table::SeekMode::Soft);
        !t.eof() && t.get(rub).str() == rubric; (void)t.skip(1))
     if (!t.deleted()) rows.push_back(t.recNo());
@@ -66,7 +67,7 @@ Inclusion includeRubric(Runtime& rt, const std::string& rubricName) {
     }
     // Every term is checked before the first is written: a TIP with no room
     // left refuses the whole inclusion.
-    const int tip = t->fieldPos("TIP"), upd = t->fieldPos("NB_UPD");
+    const int tip = t->fieldPos(col::TIP), upd = t->fieldPos(col::NB_UPD);
     const std::size_t room =
         static_cast<std::size_t>(t->fields()[static_cast<std::size_t>(tip - 1)].width);
     std::vector<std::pair<std::uint32_t, std::string>> changes;
@@ -107,13 +108,13 @@ std::string validRubric(Runtime& rt, const Value& v) {
   const std::string code = applicationCode(rt);
   for (std::uint32_t rec : rows) {
     (void)t->goTo(rec);
-    if (usesApplication(t->get(t->fieldPos("TIP")).str(), code)) return text::kRubricExists;
+    if (usesApplication(t->get(t->fieldPos(col::TIP)).str(), code)) return text::kRubricExists;
   }
   (void)t->goTo(rows.front());
   rt.setVar("DICT_RUB", Value::chr(rubric));
-  rt.setVar("DICT_LUNG", t->get(t->fieldPos("LUNG")));
-  rt.setVar("DICT_UPPER", t->get(t->fieldPos("UPPER")));
-  rt.setVar("DICT_TIPCT", Value::chr(t->get(t->fieldPos("UPPER")).logical() ? "C" : "T"));
+  rt.setVar("DICT_LUNG", t->get(t->fieldPos(col::LUNG)));
+  rt.setVar("DICT_UPPER", t->get(t->fieldPos(col::UPPER)));
+  rt.setVar("DICT_TIPCT", Value::chr(t->get(t->fieldPos(col::UPPER)).logical() ? "C" : "T"));
   rt.ext<RubricForm>().inclusion = true;
   ui::killRead();
   return "";

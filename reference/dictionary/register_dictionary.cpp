@@ -3,6 +3,7 @@
 // Layer: reference. See register_dictionary.h.
 #include "reference/dictionary/register_dictionary.h"
 
+#include "core/columns/columns.h"
 #include "entity/record/buffer.h"
 #include "entity/register_entity.h"
 #include "entity/screens.h"
@@ -70,9 +71,9 @@ void registerDictionaryFunctions(Registry& reg) {
                   [](Runtime& rt, Args& a) { return Value::chr(validRubric(rt, a[0])); });
   reg.addCallable("VALLAT", [](Runtime& rt, Args& a) { return Value::chr(validWidth(rt, a[0])); });
   reg.addCallable("DICT_NDEN",
-                  [](Runtime& rt, Args&) { return Value::logical(fieldWidth(rt, "DEN2") > 0); });
+                  [](Runtime& rt, Args&) { return Value::logical(fieldWidth(rt, col::DEN2) > 0); });
   reg.addCallable("DICT_LDEN",
-                  [](Runtime& rt, Args&) { return Value::num(fieldWidth(rt, "DEN")); });
+                  [](Runtime& rt, Args&) { return Value::num(fieldWidth(rt, col::DEN)); });
   // DICT_INITT: a new term of the rubric the browse stands on; DICT_INITR:
   // a new rubric (blank, width 30, this application, free text).
   reg.addCallable("DICT_INITT", [def](Runtime& rt, Args&) {

@@ -3,6 +3,7 @@
 // Layer: reference. See item_lists.h.
 #include "reference/itemlists/item_lists.h"
 
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/entity_lists.h"
 #include "entity/record/lookup.h"
@@ -20,7 +21,7 @@ std::string codeAndName(Runtime& rt, table::Table& t, const std::string& field,
                         const std::string& alias, const std::string& nameField) {
   std::string code = rtrimBlanks(t.get(t.fieldPos(field)).str());
   if (code.empty()) return "";
-  entity::Found f = entity::lookupAlias(rt, alias, "COD", 1, nameField, code);
+  entity::Found f = entity::lookupAlias(rt, alias, col::COD, 1, nameField, code);
   return code + "-" + (f.found ? rtrimBlanks(f.name.str()) : std::string());
 }
 
@@ -35,7 +36,7 @@ output::Column wrapped(std::string caption, std::size_t width, output::ValueFn v
 
 entity::EntityRef itemListEntity(bool customers) {
   auto d = std::make_shared<entity::EntityDef>();
-  const std::string firm = customers ? "CLIE" : "FURN";
+  const std::string firm = customers ? col::CLIE : col::FURN;
   d->alias = customers ? "clie" : "furn";
   d->title = customers ? "Clienti - articole" : "Furnizori - articole";
   d->formTitle = customers ? "CLIENT ARTICOL" : "FURNIZOR DE ARTICOL";
@@ -57,12 +58,12 @@ entity::EntityRef itemListEntity(bool customers) {
 
   entity::BrowseColumn notes = columnOf("                   Observatii                  ", "");
   notes.data = [](Runtime&, table::Table& t) {
-    return Value::chr(t.get(t.fieldPos("OBS1")).str().substr(0, 47));
+    return Value::chr(t.get(t.fieldPos(col::OBS1)).str().substr(0, 47));
   };
   notes.substring = true;
   d->columns = {columnOf(customers ? "Client " : "Furniz.", firm, 1, "HLP_FIRM"),
-                columnOf("Grupa ", "GRUPA", 2, "HLP_GRM"),
-                columnOf("    Articol    ", "VELTO", 3, "HLP_NOMM"), notes};
+                columnOf("Grupa ", col::GRUPA, 2, "HLP_GRM"),
+                columnOf("    Articol    ", col::VELTO, 3, "HLP_NOMM"), notes};
   // Over a table with supplementary fields the "Fereastra " entry offers
   // them beside the notes (dropped first when they do not fit); the entry
   // takes room, so the last two captions shorten.
@@ -83,59 +84,63 @@ entity::EntityRef itemListEntity(bool customers) {
   entity::FormField firmField = fieldOf(customers ? "Client:" : "Furnizor:", firm, "@!");
   firmField.state = keyState;
   firmField.note = entity::nameNote("FIRM_INITIALE");
-  entity::FormField group = fieldOf("Grupa:", "GRUPA", "@!");
+  entity::FormField group = fieldOf("Grupa:", col::GRUPA, "@!");
   group.state = keyState;
   group.note = entity::nameNote("GRM_DENUM");
-  entity::FormField item = fieldOf("Articol:", "VELTO", "@!");
+  entity::FormField item = fieldOf("Articol:", col::VELTO, "@!");
   item.state = keyState;
   item.note = entity::nameNote("NOMM_DENUM");
-  item.refreshes = {"GRUPA"};
+  item.refreshes = {col::GRUPA};
   // An item fills in its group.
   item.valid = [prefix = firm](Runtime& rt, const Value& v) -> std::string {
     std::string code = v.str();
     if (trimBlanks(code).empty()) return "";
-    entity::Found f = entity::lookupAlias(rt, "nomm", "COD", 1, "GRUPA", code);
+    entity::Found f = entity::lookupAlias(rt, "nomm", col::COD, 1, col::GRUPA, code);
     if (!f.found) return text::kNoItem;
     rt.setVar(prefix + "_GRUPA", f.name);
-    entity::RelatedRow g = relatedOf("grm", "GRUPA", "GRM", text::kNoGroup);
+    entity::RelatedRow g = relatedOf("grm", col::GRUPA, "GRM", text::kNoGroup);
     return entity::captureRelated(rt, g, f.name.str());
   };
-  entity::FormField obs1 = fieldOf("Observatii:", "OBS1");
+  entity::FormField obs1 = fieldOf("Observatii:", col::OBS1);
   obs1.state = openState;
-  entity::FormField obs2 = fieldOf("           ", "OBS2");
+  entity::FormField obs2 = fieldOf("           ", col::OBS2);
   obs2.state = openState;
   d->fields = {firmField, group, item, obs1, obs2};
   d->supplementaryState = openState;
 
   entity::RelatedRow firmRow = relatedOf("firm", firm, "FIRM", text::kNoFirm);
-  firmRow.nameField = "INITIALE";
+  firmRow.nameField = col::INITIALE;
   firmRow.nameVar = "FIRM_INITIALE";
   firmRow.ifCatalogued = true;
-  entity::RelatedRow itemRow = relatedOf("nomm", "VELTO", "NOMM", text::kNoItem);
-  d->related = {firmRow, relatedOf("grm", "GRUPA", "GRM", text::kNoGroup), itemRow};
+  entity::RelatedRow itemRow = relatedOf("nomm", col::VELTO, "NOMM", text::kNoItem);
+  d->related = {firmRow, relatedOf("grm", col::GRUPA, "GRM", text::kNoGroup), itemRow};
   return d;
 }
 
 output::JobSpec itemListJob(Runtime& rt, table::Table& t, bool customers) {
-  const std::string firm = customers ? "CLIE" : "FURN";
+  const std::string firm = customers ? col::CLIE : col::FURN;
   output::JobSpec spec;
   spec.code = firm;
   spec.name = customers ? "Clienti - articole" : "Furnizori - articole";
   spec.header = {spec.name};
   table::Table* tp = &t;
-  spec.columns = {
-      wrapped(
-          customers ? "Client" : "Furnizor", 21,
-          [&rt, tp, firm] { return Value::chr(codeAndName(rt, *tp, firm, "firm", "INITIALE")); }),
-      wrapped("Grupa", 21,
-              [&rt, tp] { return Value::chr(codeAndName(rt, *tp, "GRUPA", "grm", "DENUM")); }),
-      wrapped("Articol", 31,
-              [&rt, tp] { return Value::chr(codeAndName(rt, *tp, "VELTO", "nomm", "DENUM")); }),
-      // The notes, the first line over the second.
-      wrapped("Observatii", 50, [tp] {
-        return Value::chr(rtrimBlanks(tp->get(tp->fieldPos("OBS1")).str()) + "\r\n" +
-                          rtrimBlanks(tp->get(tp->fieldPos("OBS2")).str()));
-      })};
+  spec.columns = {wrapped(customers ? "Client" : "Furnizor", 21,
+                          [&rt, tp, firm] {
+                            return Value::chr(codeAndName(rt, *tp, firm, "firm", col::INITIALE));
+                          }),
+                  wrapped("Grupa", 21,
+                          [&rt, tp] {
+                            return Value::chr(codeAndName(rt, *tp, col::GRUPA, "grm", col::DENUM));
+                          }),
+                  wrapped("Articol", 31,
+                          [&rt, tp] {
+                            return Value::chr(codeAndName(rt, *tp, col::VELTO, "nomm", col::DENUM));
+                          }),
+                  // The notes, the first line over the second.
+                  wrapped("Observatii", 50, [tp] {
+                    return Value::chr(rtrimBlanks(tp->get(tp->fieldPos(col::OBS1)).str()) + "\r\n" +
+                                      rtrimBlanks(tp->get(tp->fieldPos(col::OBS2)).str()));
+                  })};
   auto rows = std::make_shared<long>(0);
   spec.before = [rows](output::PrintJob&) { *rows = 0; };
   spec.skip = [rows, tp](output::PrintJob&) {

@@ -3,6 +3,7 @@
 // Layer: reference. See register_item_lists.h.
 #include "reference/itemlists/register_item_lists.h"
 
+#include "core/columns/columns.h"
 #include "entity/entity_lists.h"
 #include "entity/register_entity.h"
 #include "reference/entity_parts.h"
@@ -32,7 +33,7 @@ void registerItemListFunctions(Registry& reg) {
       }
       if (found) ts.keep();
       a.setRef(1, Value::chr(""));
-      a.setRef(2, Value::num(found ? t->get(t->fieldPos("NB_UPD")).num() : 0, 3, 0));
+      a.setRef(2, Value::num(found ? t->get(t->fieldPos(col::NB_UPD)).num() : 0, 3, 0));
       return Value::logical(found);
     });
   }

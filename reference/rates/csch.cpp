@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/params.h"
@@ -22,7 +23,7 @@ std::vector<entity::BrowseColumn> columns() {
   entity::BrowseColumn date;
   date.heading = "   Data   ";
   date.data = [](Runtime&, table::Table& t) {
-    return Value::chr(h_Dtoc(t.get(t.fieldPos("DATAC")).date(), "aaaa.ll.zz"));
+    return Value::chr(h_Dtoc(t.get(t.fieldPos(col::DATAC)).date(), "aaaa.ll.zz"));
   };
   date.order = 2;
   date.help = "H_CALENDAR";
@@ -47,7 +48,7 @@ bool pairTaken(Runtime& rt, const std::string& currency, Date day, std::uint32_t
   const std::uint32_t keep = t->eof() ? 0 : t->recNo();
   const int order = t->order();
   const std::string key = rateKey(rt, currency, day);
-  int mon = t->fieldPos("MONEDA"), datac = t->fieldPos("DATAC");
+  int mon = t->fieldPos(col::MONEDA), datac = t->fieldPos(col::DATAC);
   bool taken = false;
   (void)t->setOrder(1);
   (void)t->seek(Value::chr(key), table::SeekMode::Exact);
@@ -84,9 +85,9 @@ entity::EntityRef ratesEntity() {
   d->alias = "csch";
   d->title = "Cursuri de schimb";
   d->prefix = "CSCH";
-  d->keyField = "MONEDA";  // what the pick list hands back
+  d->keyField = col::MONEDA;  // what the pick list hands back
   d->keyOrder = 1;
-  d->nameField = "CURS";
+  d->nameField = col::CURS;
   d->formTitle = "CURS DE SCHIMB";
   d->noun = "curs de schimb";
   d->opens = {"dict"};

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/locks.h"
@@ -282,7 +283,7 @@ bool printRates(Runtime& rt, const EntityDef& def, bool revaluation, ui::Window*
   if (!tk || !t || !x_AccesTest(rt, "P")) return false;
   output::ListTableScope scope(rt, browse, true);
   if (t->order() != 2) {
-    const int rate = t->fieldPos(revaluation ? "CURSREV" : "CURS");
+    const int rate = t->fieldPos(revaluation ? col::CURSREV : col::CURS);
     output::PrintJob job = output::newPrint(rateListSpec(*t, revaluation));
     job.nextRecord = [t, rate, revaluation] {
       do (void)t->skip(1);
@@ -342,8 +343,8 @@ void padTo(output::JobSpec& spec, int width) {
 
 output::JobSpec rateListSpec(table::Table& t, bool revaluation) {
   table::Table* tp = &t;
-  const int mon = t.fieldPos("MONEDA"), datac = t.fieldPos("DATAC");
-  const int rate = t.fieldPos(revaluation ? "CURSREV" : "CURS");
+  const int mon = t.fieldPos(col::MONEDA), datac = t.fieldPos(col::DATAC);
+  const int rate = t.fieldPos(revaluation ? col::CURSREV : col::CURS);
   output::JobSpec spec;
   spec.code = "CSCH";
   spec.name = revaluation ? "Curs de schimb reevaluare" : "Curs de schimb operatii";
@@ -578,8 +579,8 @@ bool allRates(Runtime& rt, const EntityDef& def) {
 std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
                                       const std::vector<std::string>& currencies,
                                       bool revaluation) {
-  const int mon = t.fieldPos("MONEDA"), datac = t.fieldPos("DATAC");
-  const int rate = t.fieldPos(revaluation ? "CURSREV" : "CURS");
+  const int mon = t.fieldPos(col::MONEDA), datac = t.fieldPos(col::DATAC);
+  const int rate = t.fieldPos(revaluation ? col::CURSREV : col::CURS);
   std::map<std::int32_t, std::map<std::string, double>> byDay;
   for (; !t.eof(); (void)t.skip(1))
     if (!revaluation || t.get(rate).num() != 0)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/locks.h"
@@ -67,12 +68,12 @@ struct Rates {
       : rt(r),
         t(table),
         title(std::move(logTitle)),
-        mon(t.fieldPos("MONEDA")),
-        datac(t.fieldPos("DATAC")),
-        ord(t.fieldPos("ORD")),
-        curs(t.fieldPos("CURS")),
-        cursrev(t.fieldPos("CURSREV")),
-        upd(t.fieldPos("NB_UPD")) {}
+        mon(t.fieldPos(col::MONEDA)),
+        datac(t.fieldPos(col::DATAC)),
+        ord(t.fieldPos(col::ORD)),
+        curs(t.fieldPos(col::CURS)),
+        cursrev(t.fieldPos(col::CURSREV)),
+        upd(t.fieldPos(col::NB_UPD)) {}
 
   // The row of exactly that currency and day (0 when none).
   std::uint32_t row(const std::string& cur, Date day) {
@@ -267,7 +268,7 @@ std::vector<std::string> defaultCurrencies(Runtime& rt) {
   if (!t || t->orderCount() < 2) return out;
   const std::uint32_t keep = t->eof() ? 0 : t->recNo();
   const int order = t->order();
-  int mon = t->fieldPos("MONEDA"), datac = t->fieldPos("DATAC");
+  int mon = t->fieldPos(col::MONEDA), datac = t->fieldPos(col::DATAC);
   (void)t->setOrder(2);
   (void)t->goBottom();
   Date newest = t->eof() ? Date() : t->get(datac).date();

@@ -4,6 +4,7 @@
 #include "reference/rates/takeover_forms.h"
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "entity/screen_parts.h"
@@ -226,7 +227,7 @@ bool hlpCschPer(Runtime& rt, int top, std::optional<int> left, std::optional<int
   if (!tk) return false;
   std::vector<std::string> months = lastMonths(workingDay(rt));
   auto w = ui::newListWindow(
-      *tk, "O", top, left, bottom, std::nullopt, Value::chr("HELP"),
+      *tk, "O", top, left, bottom, std::nullopt, Value::chr(col::HELP),
       {ui::newLColumn(Value::chr("   Perioada   "),
                       [months](int row) {
                         return Value::chr("   " + months[static_cast<std::size_t>(row - 1)] +

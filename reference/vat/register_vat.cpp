@@ -3,6 +3,7 @@
 // Layer: reference. See register_vat.h.
 #include "reference/vat/register_vat.h"
 
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/register_entity.h"
 #include "entity/screens.h"
@@ -39,9 +40,9 @@ Value vfIcm(Runtime& rt, Args& a) {
     found = t->found() && !t->eof() && !t->deleted();
   }
   if (found) ts.keep();
-  a.setRef(1, found ? t->get(t->fieldPos("DENUM")) : Value::chr(std::string(60, ' ')));
-  a.setRef(2, Value::num(found ? t->get(t->fieldPos("NB_UPD")).num() : 0, 3, 0));
-  a.setRef(3, found ? t->get(t->fieldPos("NIVEL")) : Value::chr(" "));
+  a.setRef(1, found ? t->get(t->fieldPos(col::DENUM)) : Value::chr(std::string(60, ' ')));
+  a.setRef(2, Value::num(found ? t->get(t->fieldPos(col::NB_UPD)).num() : 0, 3, 0));
+  a.setRef(3, found ? t->get(t->fieldPos(col::NIVEL)) : Value::chr(" "));
   return Value::logical(found);
 }
 
@@ -141,7 +142,7 @@ void registerVatFunctions(Registry& reg) {
     return Value::logical(checkVatLevel(rt, a[0]).empty());
   });
   reg.addCallable("ICM_FNIVEL", [](Runtime& rt, Args& a) {
-    return Value::logical(pickChoice(rt, "NIVEL",
+    return Value::logical(pickChoice(rt, col::NIVEL,
                                      {{" C  - Capitol ", "C"}, {"\" \" - Tip TVA", " "}},
                                      optInt(a[0]).value_or(7), optInt(a[1]).value_or(20)));
   });

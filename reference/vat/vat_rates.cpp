@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "platform/value/numfmt.h"
 #include "reference/table_scope.h"
@@ -31,8 +32,8 @@ TypeAtDate typeAtDate(Runtime& rt, Date day, const std::string& type) {
   TableScope ts(rt, "icm", 1);
   table::Table* t = ts.table();
   if (!t) return r;
-  const int pos = t->fieldPos("ICMPOZ"), data = t->fieldPos("DATA"), icm = t->fieldPos("ICM"),
-            prc = t->fieldPos("POZPRC");
+  const int pos = t->fieldPos(col::ICMPOZ), data = t->fieldPos(col::DATA),
+            icm = t->fieldPos(col::ICM), prc = t->fieldPos(col::POZPRC);
   if (!pos || !data || !icm || !prc || t->order() != 1) return r;
   std::string following = padded(type, 6);
   (void)t->seek(Value::chr(following), table::SeekMode::Last);
@@ -61,7 +62,7 @@ bool rateOfType(Runtime& rt, const std::string& type, double rate) {
   TableScope ts(rt, "icm", 1);
   table::Table* t = ts.table();
   if (!t) return false;
-  const int pos = t->fieldPos("ICMPOZ"), icm = t->fieldPos("ICM");
+  const int pos = t->fieldPos(col::ICMPOZ), icm = t->fieldPos(col::ICM);
   if (!pos || !icm) return false;
   std::string key = rtrimBlanks(type);
   if (key.size() < 3) key = padded(type, 3);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/dates.h"
 #include "core/textutil.h"
@@ -54,7 +55,7 @@ std::vector<entity::BrowseColumn> columns() {
   // Dates read "aaaa.ll.zz"; F1 the calendar.
   entity::BrowseColumn from = columnOf(" De la... ", "", 2, "H_CALENDAR");
   from.data = [](Runtime&, table::Table& t) {
-    return Value::chr(h_Dtoc(t.get(t.fieldPos("DATA")).date(), "aaaa.ll.zz"));
+    return Value::chr(h_Dtoc(t.get(t.fieldPos(col::DATA)).date(), "aaaa.ll.zz"));
   };
   entity::BrowseColumn pickFrom = from;
   pickFrom.heading = "Data modif";
@@ -64,17 +65,17 @@ std::vector<entity::BrowseColumn> columns() {
   // apart from the previous type.
   entity::BrowseColumn listRate = columnOf("Cota  ", "");
   listRate.data = [](Runtime&, table::Table& t) {
-    if (t.get(t.fieldPos("NIVEL")).str() == "C") return Value::chr("     ");
+    if (t.get(t.fieldPos(col::NIVEL)).str() == "C") return Value::chr("     ");
     char b[16];
-    std::snprintf(b, sizeof b, "%3d %%", static_cast<int>(t.get(t.fieldPos("ICM")).num()));
+    std::snprintf(b, sizeof b, "%3d %%", static_cast<int>(t.get(t.fieldPos(col::ICM)).num()));
     return Value::chr(b);
   };
-  entity::BrowseColumn level = columnOf("N", "NIVEL", 0, "ICM_FNIVEL");
+  entity::BrowseColumn level = columnOf("N", col::NIVEL, 0, "ICM_FNIVEL");
   entity::BrowseColumn current = columnOf("Crt", "", 0, "ICM_CRT");
   current.data = [](Runtime&, table::Table& t) {
-    return Value::chr(yesNo(t.get(t.fieldPos("CRT")).logical()));
+    return Value::chr(yesNo(t.get(t.fieldPos(col::CRT)).logical()));
   };
-  entity::BrowseColumn name = columnOf(std::string(51, ' '), "DENUM");
+  entity::BrowseColumn name = columnOf(std::string(51, ' '), col::DENUM);
   name.heading.replace(0, 8, "Denumire");
   name.substring = true;
   // The list prints the whole name (60), so the columns after it keep
@@ -89,18 +90,18 @@ std::vector<entity::BrowseColumn> columns() {
   return {from,
           level,
           current,
-          columnOf("TipTVA", "ICMPOZ", 1, "", false, "@!"),
+          columnOf("TipTVA", col::ICMPOZ, 1, "", false, "@!"),
           name,
           shortName,
-          columnOf(" % ", "ICM", 0, "", false, "999"),
-          columnOf("TipPrc", "POZPRC"),
-          columnOf("TipUrm", "POZURM"),
+          columnOf(" % ", col::ICM, 0, "", false, "999"),
+          columnOf("TipPrc", col::POZPRC),
+          columnOf("TipUrm", col::POZURM),
           pickFrom,
           listFrom,
           listRate,
           listName,
-          columnOf("TipTVA /  prec.", "POZPRC"),
-          columnOf("TipTVA /  urm. ", "POZURM"),
+          columnOf("TipTVA /  prec.", col::POZPRC),
+          columnOf("TipTVA /  urm. ", col::POZURM),
           onlyCurrent};
 }
 
@@ -118,7 +119,7 @@ bool applyCurrentRule(Runtime& rt, char op) {
   table::Table* t = areas.table(areas.areaOf("icm"));
   if (!t) return false;
   const std::uint32_t self = t->recNo();
-  std::string type = op == 'D' ? t->get(t->fieldPos("ICMPOZ")).str() : bufferType(rt);
+  std::string type = op == 'D' ? t->get(t->fieldPos(col::ICMPOZ)).str() : bufferType(rt);
   bool current = markCurrentRows(*t, type, self, rt.getVar("ICM_DATA").date(), op == 'D');
   (void)t->goTo(self);
   rt.setVar("ICM_CRT", Value::logical(current));
@@ -166,7 +167,7 @@ bool typeDateTaken(Runtime& rt, const std::string& type, Date day, std::uint32_t
   if (!t || trimBlanks(type).empty() || day.empty()) return false;
   std::string key = type.substr(0, 6);
   key.resize(6, ' ');
-  int data = t->fieldPos("DATA"), pos = t->fieldPos("ICMPOZ");
+  int data = t->fieldPos(col::DATA), pos = t->fieldPos(col::ICMPOZ);
   for ((void)t->seek(Value::chr(key + dtos(day)), table::SeekMode::Soft);
        !t->eof() && t->get(pos).str() == key && t->get(data).date() == day; (void)t->skip(1))
     if (!t->deleted() && t->recNo() != self) return true;
@@ -193,7 +194,7 @@ int openState(const FormMode& m) {
 }
 
 std::vector<entity::FormField> formFields() {
-  entity::FormField from = fieldOf("De la ...  :", "DATA");
+  entity::FormField from = fieldOf("De la ...  :", col::DATA);
   from.state = keyState;
   from.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (!v.isDate() || v.date().empty()) return "Data eronata !";
@@ -202,36 +203,36 @@ std::vector<entity::FormField> formFields() {
   };
   entity::FormField current = fieldOf("Curent:", "CRTC");
   current.state = [](const FormMode&) { return entity::kLocked; };
-  entity::FormField type = fieldOf("TipTVA     :", "ICMPOZ", "@!");
+  entity::FormField type = fieldOf("TipTVA     :", col::ICMPOZ, "@!");
   type.state = keyState;
   type.valid = [](Runtime& rt, const Value& v) -> std::string {
     if (trimBlanks(v.str()).empty()) return text::kEmptyPosition;
     if (rt.getVar("X_OPER").str() != "A") return "";
     return typeDateTaken(rt, v.str(), rt.getVar("ICM_DATA").date(), 0) ? text::kVatExists : "";
   };
-  entity::FormField level = fieldOf("Nivel [C, ]:", "NIVEL", "!");
+  entity::FormField level = fieldOf("Nivel [C, ]:", col::NIVEL, "!");
   level.state = openState;
   level.valid = checkVatLevel;
-  level.refreshes = {"ICM", "POZPRC", "POZURM"};
+  level.refreshes = {col::ICM, col::POZPRC, col::POZURM};
   level.help = "ICM_FNIVEL";
-  entity::FormField name = fieldOf("Denumire   :", "DENUM");
+  entity::FormField name = fieldOf("Denumire   :", col::DENUM);
   name.state = openState;
   // Rate and links are locked while the level is not blank.
   auto linkState = [](Runtime& rt, const FormMode& m) {
     return openState(m) == entity::kEditable && levelBlank(rt) ? entity::kEditable
                                                                : entity::kLocked;
   };
-  entity::FormField rate = fieldOf("Cota       :", "ICM", "999");
+  entity::FormField rate = fieldOf("Cota       :", col::ICM, "999");
   rate.stateOf = linkState;
   rate.note = [](Runtime&) { return std::string("%"); };
-  entity::FormField prev = fieldOf("Tip.preced.:", "POZPRC", "@!");
+  entity::FormField prev = fieldOf("Tip.preced.:", col::POZPRC, "@!");
   prev.stateOf = linkState;
   prev.valid = checkLink;
   prev.help = "XHLP_ICM";
   prev.note = [](Runtime&) {
     return std::string("(este TipTVA utilizat pentru perioada precedenta)");
   };
-  entity::FormField next = fieldOf("Tip.urmator:", "POZURM", "@!");
+  entity::FormField next = fieldOf("Tip.urmator:", col::POZURM, "@!");
   next.stateOf = linkState;
   next.valid = checkLink;
   next.help = "XHLP_ICM";
@@ -256,7 +257,7 @@ void positionAtDate(Runtime& rt, table::Table& t, const std::string& start) {
   (void)t.setOrder(1);
   std::string key = start.substr(0, 6);
   key.resize(6, ' ');
-  int pos = t.fieldPos("ICMPOZ"), data = t.fieldPos("DATA");
+  int pos = t.fieldPos(col::ICMPOZ), data = t.fieldPos(col::DATA);
   std::uint32_t at = 0;
   (void)t.seek(Value::chr(key), table::SeekMode::Last);
   for (; t.found() && !t.eof() && !t.bof() && t.get(pos).str() == key; (void)t.skip(-1))
@@ -274,8 +275,8 @@ bool markCurrentRows(table::Table& t, const std::string& type, std::uint32_t sel
                      bool selfDeleted) {
   std::string key = type.substr(0, 6);
   key.resize(6, ' ');
-  const int pos = t.fieldPos("ICMPOZ"), data = t.fieldPos("DATA"), crt = t.fieldPos("CRT"),
-            upd = t.fieldPos("NB_UPD");
+  const int pos = t.fieldPos(col::ICMPOZ), data = t.fieldPos(col::DATA), crt = t.fieldPos(col::CRT),
+            upd = t.fieldPos(col::NB_UPD);
   if (!pos || !data || !crt) return false;
   struct Row {
     std::uint32_t rec;
@@ -315,7 +316,7 @@ entity::EntityRef vatTypesEntity() {
   d->formWidth = 77;
   d->formHeight = 13;
   d->noun = "cote TVA";
-  d->keyField = "ICMPOZ";
+  d->keyField = col::ICMPOZ;
   d->fields = formFields();
   d->columns = columns();
   d->layouts = {{"1. Cote curente", {kOnlyCurrent, kLevel, kType, kName, kRate}},
@@ -355,7 +356,7 @@ entity::EntityRef vatTypesEntity() {
     std::string type;
     auto& areas = coreState(rt).areas;
     if (table::Table* t = areas.table(areas.areaOf("icm")); t && !t->eof())
-      type = t->get(t->fieldPos("ICMPOZ")).str().substr(0, 3);
+      type = t->get(t->fieldPos(col::ICMPOZ)).str().substr(0, 3);
     type.resize(6, ' ');
     rt.setVar("ICM_ICMPOZ", Value::chr(type));
     rt.setVar("ICM_DENUM", Value::chr(std::string(60, ' ')));

@@ -4,6 +4,7 @@
 #include "scripts/bindings/register_script_parts.h"
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/paths.h"
 #include "platform/value/text.h"
@@ -72,7 +73,7 @@ bool exportBufferCommand(Runtime& rt) {
     std::string name = c.nume;
     name = rtrimBlanks(name);
     auto w = ui::newOptions(
-        *tk, "", std::nullopt, std::nullopt, std::string(kExportTitle), Value::chr("WARNING"),
+        *tk, "", std::nullopt, std::nullopt, std::string(kExportTitle), Value::chr(col::WARNING),
         {"Comanda/utilitar: " + c.cod + " -" + name, "Fisier export   : " + *path},
         {" Continuare"});
     tk->popupWindow(w);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/paths.h"
@@ -95,7 +96,7 @@ bool editExternally(CommandDesk& d, CommandFields& f) {
   std::string code = rtrimBlanks(f.cod);
   bool ok = editThroughFile(d.rt, work, text, [&](const std::string& file) {
     auto w = ui::newOptions(d.tk, "", std::nullopt, std::nullopt, std::string(kEditingTitle),
-                            Value::chr("WARNING"),
+                            Value::chr(col::WARNING),
                             {"Comanda/utilitar: " + f.cod + " -" + rtrimBlanks(f.nume),
                              "Fisier manevra  : " + shown, "", kEditingNotice},
                             {});
@@ -240,8 +241,8 @@ std::uint32_t addCommand(CommandDesk& d, AddMode mode) {
   table::Table& t = d.gcmd;
   if (!t.append().ok()) return 0;
   std::uint32_t rec = t.recNo();
-  bool ok = t.put(t.fieldPos("NB_UPD"), Value::num(0)).ok() &&
-            t.put(t.fieldPos("COD"), Value::chr(f.padded().cod)).ok() && t.commit(true).ok();
+  bool ok = t.put(t.fieldPos(col::NB_UPD), Value::num(0)).ok() &&
+            t.put(t.fieldPos(col::COD), Value::chr(f.padded().cod)).ok() && t.commit(true).ok();
   (void)t.unlockAll();
   if (ok && saveCommand(d.rt, t, rec, 0, f) == CommandSave::Saved) {
     setCommandBuffer(d.rt, f.padded(), 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "output/printer.h"
 
 namespace qv::scripts {
@@ -72,7 +73,7 @@ output::PrintJob commandListJob(table::Table& gcmd, CommandWalk walk) {
           text = t->get(t->fieldPos("EXPL" + std::to_string(line + 1))).str();
         } else if (line == 0) {
           int pos = t->fieldPos(field);
-          text = field == "DESCH" ? (t->get(pos).logical() ? "  D" : "  N") : t->get(pos).str();
+          text = field == col::DESCH ? (t->get(pos).logical() ? "  D" : "  N") : t->get(pos).str();
         }
         text.resize(w, ' ');
         return Value::chr(std::string(1, kV) + text);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "scripts/cmdbrowse/rules.h"
@@ -19,7 +20,7 @@ OpContext commandContext(table::Table& gcmd, char oper) {
   ctx.table = &gcmd;
   ctx.alias = "gcmd";
   ctx.title = "Comenzi si utilitare";
-  ctx.key = [&gcmd] { return gcmd.get(gcmd.fieldPos("COD")).str(); };
+  ctx.key = [&gcmd] { return gcmd.get(gcmd.fieldPos(col::COD)).str(); };
   return ctx;
 }
 
@@ -41,7 +42,7 @@ CommandSave removeCommand(Runtime& rt, table::Table& t, std::uint32_t record, do
     return CommandSave::Locked;
   }
   CommandSave result = CommandSave::Failed;
-  if (!t.goTo(record).ok() || t.deleted() || t.get(t.fieldPos("NB_UPD")).num() != counterRead) {
+  if (!t.goTo(record).ok() || t.deleted() || t.get(t.fieldPos(col::NB_UPD)).num() != counterRead) {
     if (tk) tk->mesErr(kDeletedElsewhere);
     result = CommandSave::ChangedElsewhere;
   } else if (loggedChange(runLog(rt), commandContext(t, 'D'),
@@ -54,7 +55,7 @@ CommandSave removeCommand(Runtime& rt, table::Table& t, std::uint32_t record, do
 
 std::vector<CodeUse> otherCommandRows(table::Table& t, std::uint32_t self) {
   std::vector<CodeUse> out;
-  int pCod = t.fieldPos("COD"), pAplic = t.fieldPos("APLIC"), pDesch = t.fieldPos("DESCH");
+  int pCod = t.fieldPos(col::COD), pAplic = t.fieldPos(col::APLIC), pDesch = t.fieldPos(col::DESCH);
   std::uint32_t keep = t.recNo();
   for (std::uint32_t r = 1; r <= t.lastRec(); ++r) {
     if (r == self || !t.goTo(r).ok() || t.deleted()) continue;
@@ -80,9 +81,9 @@ CommandSave saveCommand(Runtime& rt, table::Table& gcmd, std::uint32_t record, d
     auto put = [&t](const char* name, Value v) {
       return t.put(t.fieldPos(name), std::move(v)).ok();
     };
-    bool ok = put("COD", Value::chr(f.cod)) && put("NUME", Value::chr(f.nume)) &&
-              put("APLIC", Value::chr(f.aplic)) && put("DESCH", Value::logical(f.desch == "D")) &&
-              put("CMD", Value::memo(f.cmd));
+    bool ok = put(col::COD, Value::chr(f.cod)) && put(col::NUME, Value::chr(f.nume)) &&
+              put(col::APLIC, Value::chr(f.aplic)) &&
+              put(col::DESCH, Value::logical(f.desch == "D")) && put(col::CMD, Value::memo(f.cmd));
     for (std::size_t i = 0; ok && i < f.expl.size(); ++i)
       ok = put(("EXPL" + std::to_string(i + 1)).c_str(), Value::chr(f.expl[i]));
     return ok;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "platform/os/env.h"
 #include "platform/term/keys.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kMemoWidth = 250;
 
 bool codeExists(table::Table& t, const std::string& code) {
-  int pCod = t.fieldPos("COD");
+  int pCod = t.fieldPos(col::COD);
   std::uint32_t keep = t.recNo();
   bool found = false;
   std::string want = rtrimBlanks(code);
@@ -67,7 +68,7 @@ std::string knownApplications(Runtime& rt) {
       !table::Table::open(runEnv(rt), e.file + ".DBF", mode, nullptr, &t).ok())
     return "";
   std::string out;
-  int pCode = t->fieldPos("CODE");
+  int pCode = t->fieldPos(col::CODE);
   for (Status st = t->goTop(); pCode > 0 && st.ok() && !t->eof(); st = t->skip(1))
     if (!t->deleted()) out += rtrimBlanks(t->get(pCode).str());
   return out;
@@ -97,7 +98,7 @@ std::unique_ptr<table::Table> openCommandTable(Runtime& rt) {
 // The table on the first live record of `code` (trimmed), else the first one.
 void placeOnCommand(table::Table& t, const std::string& code) {
   std::string want = rtrimBlanks(code);
-  int pCod = t.fieldPos("COD");
+  int pCod = t.fieldPos(col::COD);
   if (!want.empty())
     for (std::uint32_t r = 1; r <= t.lastRec(); ++r)
       if (t.goTo(r).ok() && !t.deleted() && rtrimBlanks(t.get(pCod).str()) == want) return;
@@ -118,16 +119,16 @@ CommandFields readCommandRecord(table::Table& t, double* counter) {
   std::uint32_t rec = t.recNo();
   for (int tries = 0; tries < 50; ++tries) {
     if (!t.goTo(rec).ok()) break;
-    double before = t.get(t.fieldPos("NB_UPD")).num();
-    f.cod = t.get(t.fieldPos("COD")).str();
-    f.nume = t.get(t.fieldPos("NUME")).str();
-    f.aplic = t.get(t.fieldPos("APLIC")).str();
+    double before = t.get(t.fieldPos(col::NB_UPD)).num();
+    f.cod = t.get(t.fieldPos(col::COD)).str();
+    f.nume = t.get(t.fieldPos(col::NUME)).str();
+    f.aplic = t.get(t.fieldPos(col::APLIC)).str();
     for (std::size_t i = 0; i < f.expl.size(); ++i)
       f.expl[i] = t.get(t.fieldPos("EXPL" + std::to_string(i + 1))).str();
-    f.desch = t.get(t.fieldPos("DESCH")).logical() ? "D" : "N";
-    f.cmd = t.get(t.fieldPos("CMD")).str();
+    f.desch = t.get(t.fieldPos(col::DESCH)).logical() ? "D" : "N";
+    f.cmd = t.get(t.fieldPos(col::CMD)).str();
     if (!t.goTo(rec).ok()) break;
-    *counter = t.get(t.fieldPos("NB_UPD")).num();
+    *counter = t.get(t.fieldPos(col::NB_UPD)).num();
     if (*counter == before) break;
   }
   return f;
@@ -227,11 +228,11 @@ bool commandForm(ui::Toolkit& tk, table::Table& gcmd, char mode, const std::stri
 }
 
 void runCommandBrowser(Runtime& rt, ui::Toolkit& tk, table::Table& gcmd, const std::string& known) {
-  int pDesch = gcmd.fieldPos("DESCH");
+  int pDesch = gcmd.fieldPos(col::DESCH);
   std::vector<ui::FColumn> cols{
-      ui::fieldColumn(gcmd, " Cod  ", "COD", ui::hFcar),
-      ui::fieldColumn(gcmd, "           Denumire           ", "NUME", ui::hFcar),
-      ui::fieldColumn(gcmd, "Aplicatii ", "APLIC", ui::hFcar),
+      ui::fieldColumn(gcmd, " Cod  ", col::COD, ui::hFcar),
+      ui::fieldColumn(gcmd, "           Denumire           ", col::NUME, ui::hFcar),
+      ui::fieldColumn(gcmd, "Aplicatii ", col::APLIC, ui::hFcar),
       ui::newFColumn(
           "Desch?",
           [&gcmd, pDesch] { return Value::chr(gcmd.get(pDesch).logical() ? "  D   " : "  N   "); }),

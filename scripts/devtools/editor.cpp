@@ -4,6 +4,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/external.h"
 #include "core/paths.h"
@@ -99,7 +100,7 @@ std::string setEditor(Runtime& rt, bool force) {
     chosen = choose();
   } else if (ui::Toolkit* tk = ui::uiOf(rt)) {
     auto w = ui::newOptions(*tk, "", std::nullopt, std::nullopt,
-                            std::string("Setare editor extern"), Value::chr("WARNING"), {},
+                            std::string("Setare editor extern"), Value::chr(col::WARNING), {},
                             {" notepad ", " notepad++ "}, s.editor == "notepad++" ? 2 : 1);
     if (tk->popupWindow(w).logical()) chosen = ui::optionsChoice(*w) == 2 ? "notepad++" : "notepad";
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "entity/entity_lists.h"
 #include "output/box_columns.h"
 
@@ -61,8 +62,8 @@ output::JobSpec typeContentsJob(table::Table& t) {
       t, "TDOC", "Tipuri de documente",
       {"Jurn.", " Tip ", "Model", "           Denumire           "},
       [](table::Table& r) {
-        return std::vector<std::string>{textOf(r, "NRJUR"), textOf(r, "COD"),
-                                        "  " + textOf(r, "MODEL"), textOf(r, "DENUM")};
+        return std::vector<std::string>{textOf(r, col::NRJUR), textOf(r, col::COD),
+                                        "  " + textOf(r, col::MODEL), textOf(r, col::DENUM)};
       },
       3);
 }
@@ -73,13 +74,13 @@ output::JobSpec journalListJob(table::Table& t) {
       {"Jurn.", "           Denumire           ", "          Cont Banca         ", "    Cont   ",
        "   Moneda  ", "Aplicatii ", "Rezervat"},
       [](table::Table& r) {
-        return std::vector<std::string>{textOf(r, "NRJUR"),
-                                        textOf(r, "DENUM"),
-                                        textOf(r, "CONTBANCA"),
-                                        textOf(r, "CONT"),
-                                        textOf(r, "MONEDA"),
-                                        textOf(r, "APLIC"),
-                                        textOf(r, "REZ") == "D" ? "   DA" : "   NU"};
+        return std::vector<std::string>{textOf(r, col::NRJUR),
+                                        textOf(r, col::DENUM),
+                                        textOf(r, col::CONTBANCA),
+                                        textOf(r, col::CONT),
+                                        textOf(r, col::MONEDA),
+                                        textOf(r, col::APLIC),
+                                        textOf(r, col::REZ) == "D" ? "   DA" : "   NU"};
       },
       5);
 }

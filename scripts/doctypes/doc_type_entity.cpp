@@ -1,6 +1,7 @@
 // The document types over the entity template.
 //
 // Layer: scripts/doctypes. See entities.h.
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
 #include "entity/record/def_builders.h"
@@ -28,7 +29,7 @@ std::string bufferKey(Runtime& rt, const char* field, const std::string& typed) 
   auto part = [&](const char* f, std::size_t width) {
     return padRight(std::string(f) == field ? typed : var(rt, f), width);
   };
-  return padJournal(part("NRJUR", 5)) + part("COD", 5) + part("MODEL", 1);
+  return padJournal(part(col::NRJUR, 5)) + part(col::COD, 5) + part(col::MODEL, 1);
 }
 
 bool typeTaken(Runtime& rt, const std::string& key, std::uint32_t self) {
@@ -37,8 +38,8 @@ bool typeTaken(Runtime& rt, const std::string& key, std::uint32_t self) {
   if (!t) return false;
   (void)t->seek(Value::chr(key), table::SeekMode::Exact);
   for (; t->found() && !t->eof() &&
-         t->get(t->fieldPos("NRJUR")).str() + t->get(t->fieldPos("COD")).str() +
-                 t->get(t->fieldPos("MODEL")).str() ==
+         t->get(t->fieldPos(col::NRJUR)).str() + t->get(t->fieldPos(col::COD)).str() +
+                 t->get(t->fieldPos(col::MODEL)).str() ==
              key;
        (void)t->skip(1))
     if (!t->deleted() && t->recNo() != self) return true;
@@ -80,11 +81,11 @@ entity::DeleteGuard documentsGuard(const char* alias, const char* family, const 
   g.progress = progress;
   g.message = message;
   g.verify = [family, typeField, sameJournal](Runtime& rt, table::Table& t) {
-    if (var(rt, "MODEL") != "A" || !var(rt, "NRJUR").starts_with(family)) return false;
-    const int type = t.fieldPos(typeField), journal = t.fieldPos("NRJUR");
-    if (!type || rtrimBlanks(t.get(type).str()) != rtrimBlanks(var(rt, "COD"))) return false;
+    if (var(rt, col::MODEL) != "A" || !var(rt, col::NRJUR).starts_with(family)) return false;
+    const int type = t.fieldPos(typeField), journal = t.fieldPos(col::NRJUR);
+    if (!type || rtrimBlanks(t.get(type).str()) != rtrimBlanks(var(rt, col::COD))) return false;
     return !sameJournal ||
-           (journal && padJournal(t.get(journal).str()) == padJournal(var(rt, "NRJUR")));
+           (journal && padJournal(t.get(journal).str()) == padJournal(var(rt, col::NRJUR)));
   };
   return g;
 }
@@ -97,7 +98,7 @@ entity::EntityRef docTypeEntity() {
   d->title = "Tipuri de documente";
   d->formTitle = "TIP DOCUMENT";
   d->noun = "tip de document";
-  d->keyField = "NRJUR";
+  d->keyField = col::NRJUR;
   d->opens = {"apl", "tjur", "dict"};
   d->opensIfCatalogued = {"tran", "fac", "inc"};
   d->menu.back = "Esc-revenire";
@@ -105,19 +106,20 @@ entity::EntityRef docTypeEntity() {
                    "TDOC_MSTI", "TDOC_MSTP", "TDOC_MDRI",  "TDOC_MDRP",  "TDOC_NREX"};
   auto journalFlag = [](const char* letter) {
     return [letter](Runtime& rt, table::Table& t) {
-      return Value::chr(journalApplies(rt, t.get(t.fieldPos("NRJUR")).str(), letter) ? "D" : " ");
+      return Value::chr(journalApplies(rt, t.get(t.fieldPos(col::NRJUR)).str(), letter) ? "D"
+                                                                                        : " ");
     };
   };
-  d->columns = {{.heading = "Jurn.", .field = "NRJUR", .order = 1, .help = "HLP_TJUR"},
-                {.heading = " Tip ", .field = "COD"},
-                {.heading = "Model", .field = "MODEL"},
-                {.heading = "           Denumire           ", .field = "DENUM"},
+  d->columns = {{.heading = "Jurn.", .field = col::NRJUR, .order = 1, .help = "HLP_TJUR"},
+                {.heading = " Tip ", .field = col::COD},
+                {.heading = "Model", .field = col::MODEL},
+                {.heading = "           Denumire           ", .field = col::DENUM},
                 {.heading = "Apl.", .data = journalFlag("")},
                 {.heading = "QKALD", .data = journalFlag("C")},
-                {.heading = "Exp", .field = "EXP"},
-                {.heading = "Dest", .field = "DEST"},
+                {.heading = "Exp", .field = col::EXP},
+                {.heading = "Dest", .field = col::DEST},
                 {.heading = "Desch", .data = [](Runtime&, table::Table& t) {
-                   return Value::chr(t.get(t.fieldPos("DESCH")).logical() ? "D" : "N");
+                   return Value::chr(t.get(t.fieldPos(col::DESCH)).logical() ? "D" : "N");
                  }}};
   d->layouts = {{"", {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
   d->pickColumns = {0, 1, 2, 3};
@@ -135,26 +137,26 @@ entity::EntityRef docTypeEntity() {
               {.caption = "Cuprins selectiv", .call = "TDOC_CUPRINS"},
               {.caption = "Contare selectiv", .call = "TDOC_LISTCONT"}};
 
-  FormField journal = keyField("Jurnal:", "NRJUR", "@!", [](Runtime& rt, const std::string& v) {
+  FormField journal = keyField("Jurnal:", col::NRJUR, "@!", [](Runtime& rt, const std::string& v) {
     return journalExists(rt, v) ? std::string() : std::string(text::kNoJournal);
   });
   journal.help = "HLP_TJUR";
-  FormField code = keyField("Tip document:", "COD", "@!", [](Runtime&, const std::string& v) {
+  FormField code = keyField("Tip document:", col::COD, "@!", [](Runtime&, const std::string& v) {
     return trimBlanks(v).empty() ? std::string(text::kEmptyType) : std::string();
   });
-  FormField model = keyField("Cod model:", "MODEL", "!", [](Runtime&, const std::string& v) {
+  FormField model = keyField("Cod model:", col::MODEL, "!", [](Runtime&, const std::string& v) {
     char c = v.empty() ? ' ' : v[0];
     return c == ' ' || (c >= 'A' && c <= 'Z') ? std::string() : std::string(text::kBadModel);
   });
-  FormField name{.label = "Denumire:", .field = "DENUM"};
+  FormField name{.label = "Denumire:", .field = col::DENUM};
   name.state = entity::editable;
   d->fields = {journal,
                code,
                model,
                name,
-               partnerType("Emitent:", "EMIT"),
-               partnerType("Expeditor:", "EXP"),
-               partnerType("Destinatar:", "DEST")};
+               partnerType("Emitent:", col::EMIT),
+               partnerType("Expeditor:", col::EXP),
+               partnerType("Destinatar:", col::DEST)};
 
   // "Format pagina": the page format's own form over the same buffer.
   d->formFor = [fields = d->fields](Runtime&, const FormMode& m) {
@@ -167,8 +169,8 @@ entity::EntityRef docTypeEntity() {
     if (!why.empty()) tell(rt, why);
     return field;
   };
-  d->related = {entity::relatedOf("tjur", "NRJUR", "NRJUR", "DENUM", "TJUR_DENUM", "TJUR_NB_UPD",
-                                  text::kNoJournal)};
+  d->related = {entity::relatedOf("tjur", col::NRJUR, col::NRJUR, col::DENUM, "TJUR_DENUM",
+                                  "TJUR_NB_UPD", text::kNoJournal)};
   // Copy and delete act only on a type of a journal of this application.
   d->actsOn = [](Runtime& rt, char) { return typeOfThisApplication(rt); };
   d->keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) {
@@ -176,7 +178,7 @@ entity::EntityRef docTypeEntity() {
   };
 
   d->afterRead = [](Runtime& rt) {
-    loadPageFormat(rt, readPageFormat(sectionOf(var(rt, "DESCR"), kPageDescr)));
+    loadPageFormat(rt, readPageFormat(sectionOf(var(rt, col::DESCR), kPageDescr)));
   };
   d->afterInit = [](Runtime& rt) {
     rt.setVar("TDOC_DESCH", Value::logical(true));
@@ -186,16 +188,16 @@ entity::EntityRef docTypeEntity() {
   };
   d->preWrite = [](Runtime& rt, char op) {
     if (op == 'D') return true;
-    const std::string model = var(rt, "MODEL");
+    const std::string model = var(rt, col::MODEL);
     rt.setVar("TDOC_DESCR",
-              Value::memo(applyModelRule(var(rt, "DESCR"), model.empty() ? ' ' : model[0],
+              Value::memo(applyModelRule(var(rt, col::DESCR), model.empty() ? ' ' : model[0],
                                          storedPageFormat(rt))));
     return true;
   };
   d->guards = {
-      documentsGuard("tran", "MR", "TIPDCM", true, text::kReceiptsProgress, text::kInReceipts),
-      documentsGuard("fac", "MV", "TIP", false, text::kExitsProgress, text::kInExits),
-      documentsGuard("inc", "MI", "TIPDOC", true, text::kCashProgress, text::kInCash)};
+      documentsGuard("tran", "MR", col::TIPDCM, true, text::kReceiptsProgress, text::kInReceipts),
+      documentsGuard("fac", "MV", col::TIP, false, text::kExitsProgress, text::kInExits),
+      documentsGuard("inc", "MI", col::TIPDOC, true, text::kCashProgress, text::kInCash)};
   return d;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
 #include "core/tables.h"
@@ -84,8 +85,8 @@ void fieldListHelp(Runtime& rt, ui::Toolkit& tk, const std::string& fields) {
         return Value::chr(padLeft(std::to_string(rows[static_cast<std::size_t>(r - 1)].length), 7));
       })};
   auto w = ui::newListWindow(tk, "", std::nullopt, std::nullopt, std::nullopt,
-                             std::string("Lista de cimpuri"), Value::chr("HELP"), std::move(cols),
-                             static_cast<int>(rows.size()));
+                             std::string("Lista de cimpuri"), Value::chr(col::HELP),
+                             std::move(cols), static_cast<int>(rows.size()));
   Value chosen = tk.popupWindow(w);
   std::optional<int> row = ui::listChoice(*w);
   if (!chosen.isLogical() || !chosen.logical() || !row) return;
@@ -182,10 +183,10 @@ std::string sectionAction(char op, const std::string& section) {
 bool chooseExternal(Runtime& rt, char op, const std::string& section) {
   OptionRequest r;
   r.kind = "O";
-  r.palette = "HELP";
+  r.palette = col::HELP;
   r.title = sectionAction(op, section);
-  r.lines = {"Jurn:     " + buffer(rt, "NRJUR"), "Tip:      " + buffer(rt, "COD"),
-             "Model:    " + buffer(rt, "MODEL"), "Denumire: " + buffer(rt, "DENUM")};
+  r.lines = {"Jurn:     " + buffer(rt, col::NRJUR), "Tip:      " + buffer(rt, col::COD),
+             "Model:    " + buffer(rt, col::MODEL), "Denumire: " + buffer(rt, col::DENUM)};
   r.buttons = {" Editor intern ", " Editor extern "};
   return coreScreen(rt).optionWindow(r) == 2;
 }
@@ -205,7 +206,7 @@ std::optional<std::string> externalEdit(Runtime& rt, char op, const std::string&
   }
   Value param = Value::array({Value::chr(std::string(1, op)), Value::chr(section),
                               Value::chr(form ? text : ""), list, Value::logical(false),
-                              Value::chr(variablesFile(rt, buffer(rt, "NRJUR")))});
+                              Value::chr(variablesFile(rt, buffer(rt, col::NRJUR)))});
   Runtime::Frame frame(rt, "TDOC_E");
   rt.declarePrivate("TDOC_PARAM", param);
   (void)scripts::gcmdExec(rt, std::string(scripts::kHookTdocE));

@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See entities.h.
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/params.h"
 #include "core/textutil.h"
 #include "entity/record/def_builders.h"
@@ -64,8 +65,8 @@ entity::DeleteGuard familyGuard(const char* alias, const char* progress, const c
   g.progress = progress;
   g.message = message;
   g.verify = [](Runtime& rt, table::Table& t) {
-    const int pos = t.fieldPos("NRJUR");
-    return pos && t.get(pos).str().starts_with(trimBlanks(journalVar(rt, "NRJUR")));
+    const int pos = t.fieldPos(col::NRJUR);
+    return pos && t.get(pos).str().starts_with(trimBlanks(journalVar(rt, col::NRJUR)));
   };
   return g;
 }
@@ -80,11 +81,11 @@ std::vector<std::string> otherApplications(Runtime& rt) {
     if (table::Table* t = ts.table())
       for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
         if (!t->deleted())
-          known[t->get(t->fieldPos("CODE")).str().c_str()[0]] =
-              trimBlanks(t->get(t->fieldPos("NAME")).str());
+          known[t->get(t->fieldPos(col::CODE)).str().c_str()[0]] =
+              trimBlanks(t->get(t->fieldPos(col::NAME)).str());
   }
   std::vector<std::string> names;
-  for (char c : rtrimBlanks(journalVar(rt, "APLIC"))) {
+  for (char c : rtrimBlanks(journalVar(rt, col::APLIC))) {
     const std::string letter(1, c);
     if (c == ' ' || letter == applicationCode(rt) || letter == "C") continue;
     auto it = known.find(c);
@@ -115,7 +116,7 @@ entity::EntityRef journalEntity() {
   d->title = "Tipuri de jurnale";
   d->formTitle = "TIP JURNAL";
   d->noun = "tip de jurnal";
-  d->keyField = "NRJUR";
+  d->keyField = col::NRJUR;
   d->opens = {"apl", "tdoc"};
   d->opensIfCatalogued = {"cont", "tran", "inc"};
   d->menu.view = "Vizualizare";
@@ -128,21 +129,21 @@ entity::EntityRef journalEntity() {
   auto applies = [](bool accounting) {
     return [accounting](Runtime& rt, table::Table& t) {
       std::string letter = accounting ? "C" : applicationCode(rt);
-      bool yes = t.get(t.fieldPos("APLIC")).str().find(letter) != std::string::npos;
+      bool yes = t.get(t.fieldPos(col::APLIC)).str().find(letter) != std::string::npos;
       return Value::chr(yes ? "D" : " ");
     };
   };
-  d->columns = {{.heading = "Jurn.", .field = "NRJUR", .order = 1},
-                {.heading = "           Denumire           ", .field = "DENUM"},
-                {.heading = "          Cont Banca         ", .field = "CONTBANCA"},
+  d->columns = {{.heading = "Jurn.", .field = col::NRJUR, .order = 1},
+                {.heading = "           Denumire           ", .field = col::DENUM},
+                {.heading = "          Cont Banca         ", .field = col::CONTBANCA},
                 {.heading = "Apl.", .data = applies(false)},
                 {.heading = "QKALD", .data = applies(true)}};
   d->layouts = {{"", {0, 1, 2, 3, 4}}};
   d->lists = {{.caption = "Listare selectiva", .call = "TJUR_LISTA"}};
 
-  FormField code{.label = "Cod jurnal  :", .field = "NRJUR", .picture = "@!"};
+  FormField code{.label = "Cod jurnal  :", .field = col::NRJUR, .picture = "@!"};
   code.state = [](const FormMode& m) { return m.op == 'A' ? entity::kRequired : entity::kLocked; };
-  code.refreshes = {"CONTBANCA", "CONT", "MONEDA"};
+  code.refreshes = {col::CONTBANCA, col::CONT, col::MONEDA};
   code.valid = [](Runtime& rt, const Value& v) -> std::string {
     const std::string c = v.str();
     if (trimBlanks(c).empty()) return text::kEmptyJournal;
@@ -158,16 +159,16 @@ entity::EntityRef journalEntity() {
     }
     return "";
   };
-  FormField name{.label = "Denumire    :", .field = "DENUM"};
+  FormField name{.label = "Denumire    :", .field = col::DENUM};
   name.state = entity::editable;
-  FormField bank{.label = "Cont banca  :", .field = "CONTBANCA", .picture = "@!"};
+  FormField bank{.label = "Cont banca  :", .field = col::CONTBANCA, .picture = "@!"};
   // In an add the code is typed first: the bank account, the account and
   // the currency are entered only while the code typed allows them.
   auto lastBank = [](Runtime& rt) {
-    const std::string c = journalVar(rt, "NRJUR");
+    const std::string c = journalVar(rt, col::NRJUR);
     return bankJournal(c) && lastLevel(rt, c);
   };
-  auto last = [](Runtime& rt) { return lastLevel(rt, journalVar(rt, "NRJUR")); };
+  auto last = [](Runtime& rt) { return lastLevel(rt, journalVar(rt, col::NRJUR)); };
   bank.stateOf = [lastBank](Runtime& rt, const FormMode& m) {
     if (m.op == 'A') return entity::kEditable;
     return m.op == 'E' && lastBank(rt) ? entity::kEditable : entity::kLocked;
@@ -193,14 +194,14 @@ entity::EntityRef journalEntity() {
     if (m.op == 'A') return entity::kEditable;
     return m.op == 'E' && last(rt) ? entity::kEditable : entity::kLocked;
   };
-  FormField account{.label = "Cont        :", .field = "CONT", .picture = "@!"};
+  FormField account{.label = "Cont        :", .field = col::CONT, .picture = "@!"};
   account.stateOf = lastLevelOpen;
   account.help = "HLP_CONT";
   account.when = [last](Runtime& rt) { return accountsByJournal(rt) && last(rt); };
   account.valid = [](Runtime& rt, const Value& v) {
     return lookedUp(rt, "VF_CONT", v.str(), text::kNoAccount);
   };
-  FormField currency{.label = "Moneda      :", .field = "MONEDA", .picture = "@!"};
+  FormField currency{.label = "Moneda      :", .field = col::MONEDA, .picture = "@!"};
   currency.stateOf = lastLevelOpen;
   currency.when = last;
   // Empty, or a currency of the dictionary.
@@ -209,14 +210,15 @@ entity::EntityRef journalEntity() {
                ? std::string()
                : lookedUp(rt, "VF_DICT", "Moneda      " + v.str(), text::kNoCurrency);
   };
-  FormField reserved{.label = "Rezervat    :", .field = "REZ"};
+  FormField reserved{.label = "Rezervat    :", .field = col::REZ};
   reserved.state = entity::locked;
   // The source of imported documents, display only.
-  FormField source{.label = "Sursa       :", .field = "ICATFIS"};
-  source.shows = [](Runtime& rt) { return Value::chr(journalVar(rt, "ICATFIS")); };
-  FormField sourceApp{.label = "Aplicatia:", .field = "IAPLCOD", .sameRow = true};
+  FormField source{.label = "Sursa       :", .field = col::ICATFIS};
+  source.shows = [](Runtime& rt) { return Value::chr(journalVar(rt, col::ICATFIS)); };
+  FormField sourceApp{.label = "Aplicatia:", .field = col::IAPLCOD, .sameRow = true};
   sourceApp.shows = [](Runtime& rt) {
-    return Value::chr(journalVar(rt, "IAPLCOD") + " --> " + rtrimBlanks(journalVar(rt, "IAPLNAM")));
+    return Value::chr(journalVar(rt, col::IAPLCOD) + " --> " +
+                      rtrimBlanks(journalVar(rt, col::IAPLNAM)));
   };
   d->fields = {code,
                name,
@@ -232,15 +234,15 @@ entity::EntityRef journalEntity() {
                reserved};
   // The source is shown only for a journal of the accounting product.
   d->formFor = [fields = d->fields](Runtime& rt, const FormMode&) {
-    if (journalVar(rt, "APLIC").find('C') != std::string::npos) return fields;
+    if (journalVar(rt, col::APLIC).find('C') != std::string::npos) return fields;
     std::vector<FormField> out;
     for (const FormField& f : fields)
-      if (f.field != "ICATFIS" && f.field != "IAPLCOD") out.push_back(f);
+      if (f.field != col::ICATFIS && f.field != col::IAPLCOD) out.push_back(f);
     return out;
   };
 
   auto answers = [](Runtime& rt) {
-    const std::string aplic = journalVar(rt, "APLIC");
+    const std::string aplic = journalVar(rt, col::APLIC);
     rt.setVar("TJUR_XAPL",
               Value::chr(aplic.find(applicationCode(rt)) != std::string::npos ? "D" : "N"));
     rt.setVar("TJUR_XCONTAB", Value::chr(aplic.find('C') != std::string::npos ? "D" : "N"));
@@ -250,15 +252,16 @@ entity::EntityRef journalEntity() {
     rt.setVar("TJUR_REZ", Value::chr("N"));
     answers(rt);
   };
-  d->lockFile = [](Runtime& rt, char op) { return op != 'D' && filled(rt, "CONTBANCA"); };
+  d->lockFile = [](Runtime& rt, char op) { return op != 'D' && filled(rt, col::CONTBANCA); };
   d->prepare = [](Runtime& rt, char op) -> std::string {
-    const std::string c = journalVar(rt, "NRJUR");
+    const std::string c = journalVar(rt, col::NRJUR);
     if (op == 'A') {
-      const bool any = filled(rt, "CONTBANCA") || filled(rt, "CONT") || filled(rt, "MONEDA");
+      const bool any =
+          filled(rt, col::CONTBANCA) || filled(rt, col::CONT) || filled(rt, col::MONEDA);
       if (any && !lastLevel(rt, c)) return text::kNotLastLevelAdd;
       if (bankJournal(c) && ancestorHasBank(rt, c)) return text::kParentBankAdd;
       if (ancestorHasAccount(rt, c)) return text::kParentAccountAdd;
-    } else if (op == 'E' && filled(rt, "CONTBANCA") && !lastLevel(rt, c)) {
+    } else if (op == 'E' && filled(rt, col::CONTBANCA) && !lastLevel(rt, c)) {
       return text::kNotLastLevelEdit;
     }
     return "";
@@ -266,7 +269,7 @@ entity::EntityRef journalEntity() {
   // The D/N answers add or remove the application's letter and "C".
   d->preWrite = [](Runtime& rt, char op) {
     if (op == 'D') return true;
-    std::string aplic = rtrimBlanks(journalVar(rt, "APLIC"));
+    std::string aplic = rtrimBlanks(journalVar(rt, col::APLIC));
     auto apply = [&aplic](const std::string& letter, bool on) {
       if (letter.empty()) return;
       for (std::size_t p; (p = aplic.find(letter)) != std::string::npos;) aplic.erase(p, 1);
@@ -278,7 +281,7 @@ entity::EntityRef journalEntity() {
     return true;
   };
   d->mayOpen = [](Runtime& rt, char op) -> std::string {
-    if (op == 'D' && (journalVar(rt, "REZ") == "D" || filled(rt, "ICATFIS")))
+    if (op == 'D' && (journalVar(rt, col::REZ) == "D" || filled(rt, col::ICATFIS)))
       return text::kReserved;
     return "";
   };

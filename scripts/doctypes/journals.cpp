@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See journals.h.
 #include "scripts/doctypes/journals.h"
 
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/record/table_scope.h"
 
@@ -38,7 +39,7 @@ std::string padJournal(const std::string& code) {
 }
 
 bool journalExists(Runtime& rt, const std::string& code) {
-  return !trimmedJournal(code).empty() && journalField(rt, code, "NRJUR").has_value();
+  return !trimmedJournal(code).empty() && journalField(rt, code, col::NRJUR).has_value();
 }
 
 std::string applicationCode(Runtime& rt) {
@@ -48,7 +49,7 @@ std::string applicationCode(Runtime& rt) {
 
 bool journalApplies(Runtime& rt, const std::string& code, const std::string& letter) {
   if (trimmedJournal(code).empty()) return false;
-  std::optional<std::string> aplic = journalField(rt, code, "APLIC");
+  std::optional<std::string> aplic = journalField(rt, code, col::APLIC);
   return aplic && aplic->find(letter.empty() ? applicationCode(rt) : letter) != std::string::npos;
 }
 
@@ -74,8 +75,8 @@ bool typeVisible(Runtime& rt, const std::string& filter, std::optional<bool> nea
   TableScope ts(rt, "tdoc");
   table::Table* t = ts.table();
   if (!t || t->eof()) return false;
-  const std::string journal = rtrimBlanks(t->get(t->fieldPos("NRJUR")).str());
-  const std::string code = t->get(t->fieldPos("COD")).str();
+  const std::string journal = rtrimBlanks(t->get(t->fieldPos(col::NRJUR)).str());
+  const std::string code = t->get(t->fieldPos(col::COD)).str();
   const std::string f = trimmedJournal(filter);
   if (f.empty() || !nearest) return journalExists(rt, journal);
   if (!*nearest) return f.starts_with(journal) || journal.starts_with(f);
@@ -94,7 +95,7 @@ bool lastLevel(Runtime& rt, const std::string& code) {
   TableScope ts(rt, "tjur", 1);
   table::Table* t = ts.table();
   if (!t) return true;
-  const int pos = t->fieldPos("NRJUR");
+  const int pos = t->fieldPos(col::NRJUR);
   (void)t->seek(Value::chr(trimmed), table::SeekMode::Soft);
   for (; !t->eof() && t->get(pos).str().starts_with(trimmed); (void)t->skip(1))
     if (!t->deleted() && t->get(pos).str() != self) return false;
@@ -113,15 +114,15 @@ std::optional<std::string> nearestAncestor(Runtime& rt, const std::string& code)
 bool ancestorHasBank(Runtime& rt, const std::string& code) {
   auto father = nearestAncestor(rt, code);
   if (!father) return false;
-  auto bank = journalField(rt, *father, "CONTBANCA");
+  auto bank = journalField(rt, *father, col::CONTBANCA);
   return bank && !trimBlanks(*bank).empty();
 }
 
 bool ancestorHasAccount(Runtime& rt, const std::string& code) {
   auto father = nearestAncestor(rt, code);
   if (!father) return false;
-  auto account = journalField(rt, *father, "CONT");
-  auto currency = journalField(rt, *father, "MONEDA");
+  auto account = journalField(rt, *father, col::CONT);
+  auto currency = journalField(rt, *father, col::MONEDA);
   return (account && !trimBlanks(*account).empty()) || (currency && !trimBlanks(*currency).empty());
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/by_name.h"
+#include "core/columns/columns.h"
 #include "core/textutil.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -76,8 +77,8 @@ std::uint32_t runList(Runtime& rt, table::Table& t, const std::string& title,
     (void)t.goTo(start);
   else
     (void)t.goTop();
-  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title, Value::chr("HELP"),
-                             std::move(cols), t, 1, 4);
+  auto w = ui::newFileWindow(*tk, "O", top, left, bottom, std::nullopt, title,
+                             Value::chr(col::HELP), std::move(cols), t, 1, 4);
   tk->setExitKey(w.get(), ui::Key{key::Enter, kEnter, [](ui::Toolkit& k, const ui::KeyCall& c) {
                                     if (c.window) ui::hfRefrCurrent(k, *c.window);
                                     return Value::logical(true);
@@ -91,14 +92,14 @@ std::uint32_t runList(Runtime& rt, table::Table& t, const std::string& title,
 }
 
 std::vector<ui::FColumn> typeColumns(table::Table& t) {
-  return {ui::fieldColumn(t, "Jurn.", "NRJUR"), ui::fieldColumn(t, " Tip ", "COD"),
-          ui::fieldColumn(t, "Model", "MODEL"), ui::fieldColumn(t, kNameHeading, "DENUM")};
+  return {ui::fieldColumn(t, "Jurn.", col::NRJUR), ui::fieldColumn(t, " Tip ", col::COD),
+          ui::fieldColumn(t, "Model", col::MODEL), ui::fieldColumn(t, kNameHeading, col::DENUM)};
 }
 
 // The journal + type code of the current tdoc record: what the
 // workstation's list of document types names.
 std::string journalAndType(table::Table& t) {
-  return field(t, "NRJUR") + field(t, "COD");
+  return field(t, col::NRJUR) + field(t, col::COD);
 }
 
 // The rows of the table passing `keep` (live rows only), in record order;
@@ -175,9 +176,9 @@ bool hlpTdoc(Runtime& rt, const TypePick& p) {
   }
   if (!chosen) return false;
   std::vector<std::string> parts;
-  if (p.withJournal) parts.push_back(rtrimBlanks(field(*t, "NRJUR")));
-  parts.push_back(rtrimBlanks(field(*t, "COD")));
-  if (p.withModel) parts.push_back(field(*t, "MODEL"));
+  if (p.withJournal) parts.push_back(rtrimBlanks(field(*t, col::NRJUR)));
+  parts.push_back(rtrimBlanks(field(*t, col::COD)));
+  if (p.withModel) parts.push_back(field(*t, col::MODEL));
   typeOut(*tk, parts, p.enter);
   return true;
 }
@@ -213,9 +214,9 @@ bool hlpTjur(Runtime& rt, const entity::EntityDef& def, const JournalList& l) {
     only.emplace(
         *t,
         [t, appl, before = t->filter()] {
-          return (!before || before()) && field(*t, "APLIC").find(appl) != std::string::npos;
+          return (!before || before()) && field(*t, col::APLIC).find(appl) != std::string::npos;
         },
-        "APLIC");
+        col::APLIC);
   return entity::hlpEntity(rt, list, l.top, l.left, l.bottom, l.enter);
 }
 
@@ -226,8 +227,8 @@ bool hlpTdocAdd(Runtime& rt, int top, std::optional<int> left, std::optional<int
   table::Table* t = ts.table();
   if (!t) return false;
   std::vector<std::uint32_t> rows = rowsWhere(*t, [&] {
-    return field(*t, "NRJUR").starts_with(f) && t->get(t->fieldPos("DESCH")).logical() &&
-           field(*t, "COD") != "FILA " && typeVisible(rt, f, std::nullopt);
+    return field(*t, col::NRJUR).starts_with(f) && t->get(t->fieldPos(col::DESCH)).logical() &&
+           field(*t, col::COD) != "FILA " && typeVisible(rt, f, std::nullopt);
   });
   std::uint32_t chosen = 0;
   {
@@ -253,23 +254,23 @@ bool hlpTdocModel(Runtime& rt, int top, std::optional<int> left, std::optional<i
   entity::TableScope ts(rt, "tdoc", 1);
   table::Table* t = ts.table();
   if (!t || !t->goTo(found).ok()) return false;
-  const std::string key = field(*t, "NRJUR") + field(*t, "COD");
+  const std::string key = field(*t, col::NRJUR) + field(*t, col::COD);
   std::vector<std::uint32_t> rows =
-      rowsWhere(*t, [&] { return field(*t, "NRJUR") + field(*t, "COD") == key; });
+      rowsWhere(*t, [&] { return field(*t, col::NRJUR) + field(*t, col::COD) == key; });
   std::uint32_t start = 0;
   for (std::uint32_t r : rows)
-    if (t->goTo(r).ok() && field(*t, "MODEL") == (model.empty() ? " " : model.substr(0, 1)))
+    if (t->goTo(r).ok() && field(*t, col::MODEL) == (model.empty() ? " " : model.substr(0, 1)))
       start = r;
   std::uint32_t chosen = 0;
   {
     OnlyRows only(*t, rows);
-    chosen =
-        runList(rt, *t, "Modele",
-                {ui::fieldColumn(*t, "Model", "MODEL"), ui::fieldColumn(*t, kNameHeading, "DENUM")},
-                top, left, bottom, start);
+    chosen = runList(
+        rt, *t, "Modele",
+        {ui::fieldColumn(*t, "Model", col::MODEL), ui::fieldColumn(*t, kNameHeading, col::DENUM)},
+        top, left, bottom, start);
   }
   if (!chosen) return false;
-  typeOut(*tk, {field(*t, "MODEL")}, enter);
+  typeOut(*tk, {field(*t, col::MODEL)}, enter);
   return true;
 }
 
@@ -290,12 +291,12 @@ JournalPick hlpTjurSel(Runtime& rt, int top, std::optional<int> left, std::optio
   // the table the window shows.
   std::map<std::string, bool> last;
   for (std::uint32_t r : rows)
-    if (t->goTo(r).ok()) last[field(*t, "NRJUR")] = false;
+    if (t->goTo(r).ok()) last[field(*t, col::NRJUR)] = false;
   for (auto& [code, isLast] : last) isLast = lastLevel(rt, code);
   std::vector<ui::FColumn> cols{
-      ui::fieldColumn(*t, "Jurn.", "NRJUR"), ui::fieldColumn(*t, kNameHeading, "DENUM"),
+      ui::fieldColumn(*t, "Jurn.", col::NRJUR), ui::fieldColumn(*t, kNameHeading, col::DENUM),
       ui::newFColumn("Nivel jurnal", [t, last] {
-        auto it = last.find(field(*t, "NRJUR"));
+        auto it = last.find(field(*t, col::NRJUR));
         return Value::chr(it != last.end() && it->second ? "Jurnal" : "Familie");
       })};
   std::uint32_t chosen = 0;
@@ -306,7 +307,7 @@ JournalPick hlpTjurSel(Runtime& rt, int top, std::optional<int> left, std::optio
   }
   if (!chosen) return {};
   ts.keep();
-  const std::string code = field(*t, "NRJUR");
+  const std::string code = field(*t, col::NRJUR);
   return {true, rtrimBlanks(code), lastLevel(rt, code)};
 }
 

@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See process.h.
 #include "scripts/doctypes/process.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/interaction.h"
 #include "core/shutdown.h"
@@ -62,7 +63,7 @@ std::optional<TypeRecord> readType(Runtime& rt, const std::string& key) {
   entity::TableScope ts(rt, "tdoc", 1);
   table::Table* t = ts.table();
   if (!t || !findDocType(rt, key, false, true)) return std::nullopt;
-  return TypeRecord{t->get(t->fieldPos("OK")).str(), t->get(t->fieldPos("DESCR")).str()};
+  return TypeRecord{t->get(t->fieldPos(col::OK)).str(), t->get(t->fieldPos(col::DESCR)).str()};
 }
 
 std::shared_ptr<CompiledSection> compiledSection(Runtime& rt, const std::string& key,

@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See register_doctypes.h.
 #include "scripts/doctypes/register_doctypes.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/records.h"
 #include "entity/record/table_scope.h"
@@ -29,15 +30,15 @@ Value vfTdoc(Runtime& rt, Args& a) {
   table::Table* t = ts.table();
   bool found = false;
   if (t) {
-    const int j = t->fieldPos("NRJUR"), c = t->fieldPos("COD"), m = t->fieldPos("MODEL");
+    const int j = t->fieldPos(col::NRJUR), c = t->fieldPos(col::COD), m = t->fieldPos(col::MODEL);
     auto check = [&] {
       return (t->get(j).str() + t->get(c).str() + t->get(m).str()).compare(0, key.size(), key) == 0;
     };
     found = h_VfCode(rt, Value::chr(key), check, 1);
   }
   if (found) ts.keep();
-  a.setRef(1, found ? t->get(t->fieldPos("DENUM")) : Value::chr(std::string(30, ' ')));
-  a.setRef(2, Value::num(found ? t->get(t->fieldPos("NB_UPD")).num() : 0, 3, 0));
+  a.setRef(1, found ? t->get(t->fieldPos(col::DENUM)) : Value::chr(std::string(30, ' ')));
+  a.setRef(2, Value::num(found ? t->get(t->fieldPos(col::NB_UPD)).num() : 0, 3, 0));
   return Value::logical(found);
 }
 
@@ -45,7 +46,7 @@ Value vfTdoc(Runtime& rt, Args& a) {
 std::string currentJournal(Runtime& rt) {
   entity::TableScope ts(rt, "tjur");
   table::Table* t = ts.table();
-  return t && !t->eof() ? t->get(t->fieldPos("NRJUR")).str() : std::string();
+  return t && !t->eof() ? t->get(t->fieldPos(col::NRJUR)).str() : std::string();
 }
 
 bool currentJournalIs(Runtime& rt, bool (*test)(table::Table&)) {
@@ -269,14 +270,14 @@ void registerDocTypeFunctions(Registry& reg) {
       "TJUR_REZ1",
       +[](Runtime& rt, Args&) {
         return Value::logical(currentJournalIs(
-            rt, [](table::Table& t) { return t.get(t.fieldPos("REZ")).str() == "D"; }));
+            rt, [](table::Table& t) { return t.get(t.fieldPos(col::REZ)).str() == "D"; }));
       },
       0, 0);
   reg.add(
       "TJUR_REZ2",
       +[](Runtime& rt, Args&) {
         return Value::logical(currentJournalIs(rt, [](table::Table& t) {
-          return t.get(t.fieldPos("ICATFIS")).str().find_first_not_of(' ') != std::string::npos;
+          return t.get(t.fieldPos(col::ICATFIS)).str().find_first_not_of(' ') != std::string::npos;
         }));
       },
       0, 0);

@@ -4,6 +4,7 @@
 #include "scripts/doctypes/section_editor.h"
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -72,12 +73,12 @@ StoreResult storeSection(Runtime& rt, const entity::EntityDef& def, const std::s
                          const std::string& text, int linesPerPage, bool import,
                          const std::string& actionLabel) {
   StoreResult r;
-  std::string container = buffer(rt, "DESCR");
+  std::string container = buffer(rt, col::DESCR);
   if (!putSection(container, section, text)) {
     r.tooLong = true;
     tell(rt, import ? text::kTooLongImport : text::kTooLong);
   }
-  std::string ok = buffer(rt, "OK");
+  std::string ok = buffer(rt, col::OK);
   r.error = check(rt, section, container, ok, linesPerPage);
   if (r.error) tell(rt, *r.error);
   rt.setVar("TDOC_DESCR", Value::memo(container));
@@ -133,8 +134,8 @@ bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string&
   Runtime::Frame frame(rt, "TDOC_EXP");
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
-  const std::string model = buffer(rt, "MODEL");
-  std::optional<std::string> name = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"),
+  const std::string model = buffer(rt, col::MODEL);
+  std::optional<std::string> name = exportName(catalogueDir(rt, "tmp"), buffer(rt, col::COD),
                                                model.empty() ? ' ' : model[0], section);
   if (!name) return false;
   OpContext ctx = logContext(rt);
@@ -142,7 +143,7 @@ bool exportSection(Runtime& rt, const entity::EntityDef& def, const std::string&
   ctx.text = "Export " + transferLabel(section);
   Status s = Status::Ok();
   bool written = loggedChange(runLog(rt), ctx, [&] {
-    s = replaceFile(runEnv(rt), *name, exportText(sectionOf(buffer(rt, "DESCR"), section)));
+    s = replaceFile(runEnv(rt), *name, exportText(sectionOf(buffer(rt, col::DESCR), section)));
     return s.ok();
   });
   if (!s.ok()) tell(rt, *name + ": " + statusText(s));
@@ -155,7 +156,7 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
   rt.declarePrivate("X_OPER", Value::chr("I"));
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
-  const std::string model = buffer(rt, "MODEL");
+  const std::string model = buffer(rt, col::MODEL);
   if (file.empty()) {
     if (ui::Toolkit* tk = ui::uiOf(rt)) {
       // The user picks the text file in the temporary directory.
@@ -166,8 +167,8 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
       if (!v.isLogical() || !v.logical()) return false;
       file = ui::fileManChoice(*w);
     } else {
-      file = exportName(catalogueDir(rt, "tmp"), buffer(rt, "COD"), model.empty() ? ' ' : model[0],
-                        section)
+      file = exportName(catalogueDir(rt, "tmp"), buffer(rt, col::COD),
+                        model.empty() ? ' ' : model[0], section)
                  .value_or("");
     }
   }
@@ -191,7 +192,7 @@ bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string&
   rt.declarePrivate("X_OPER", Value::chr(std::string(1, op)));
   entity::declareBuffer(rt, def);
   if (!entity::readBuffer(rt, def)) return false;
-  const std::string container = buffer(rt, "DESCR");
+  const std::string container = buffer(rt, col::DESCR);
   std::string text = sectionOf(container, section);
   const std::string fields = sectionOf(container, kFields);
   if (externalEditorExists(rt) && chooseExternal(rt, op, section))
@@ -203,8 +204,8 @@ bool sectionEditor(Runtime& rt, const entity::EntityDef& def, const std::string&
   if (section == kForm)
     ms.lineWidth = std::max(254, static_cast<int>(rt.getVar("TDOC_LATXT").num()));
   auto w = ui::newMemo(*tk, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       rtrimBlanks(buffer(rt, "DENUM")), Value(), text, ms);
-  installEditorF1(rt, *tk, *w, section, fields, buffer(rt, "NRJUR"));
+                       rtrimBlanks(buffer(rt, col::DENUM)), Value(), text, ms);
+  installEditorF1(rt, *tk, *w, section, fields, buffer(rt, col::NRJUR));
   Value accepted = tk->popupWindow(w);
   if (op != 'E' || !accepted.isLogical() || !accepted.logical()) return false;
   tk->mesHlp(text::kWait);
@@ -261,9 +262,9 @@ bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op, bool withR
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = entity::entityTable(rt, def);
   if (!tk || !t || t->eof()) return false;
-  const std::string model = t->get(t->fieldPos("MODEL")).str();
+  const std::string model = t->get(t->fieldPos(col::MODEL)).str();
   const char letter = model.empty() ? ' ' : model[0];
-  auto entries = sectionEntries(letter, t->get(t->fieldPos("OK")).str());
+  auto entries = sectionEntries(letter, t->get(t->fieldPos(col::OK)).str());
   // Each entry opens its section in the editor, from the pull-down; after a
   // save the marks of the pull-down still open follow the record's flags.
   std::vector<ui::PCmd> items;
@@ -286,7 +287,7 @@ bool sectionsMenu(Runtime& rt, const entity::EntityDef& def, char op, bool withR
       table::Table* now = entity::entityTable(rt, def);
       std::vector<ui::PCmd>* shown = ui::pullDownItems(w);
       if (now && !now->eof() && shown) {
-        auto marked = sectionEntries(letter, now->get(now->fieldPos("OK")).str());
+        auto marked = sectionEntries(letter, now->get(now->fieldPos(col::OK)).str());
         for (std::size_t i = 0; i < marked.size() && first + i < shown->size(); ++i)
           (*shown)[first + i].text = marked[i].first;
       }
@@ -303,7 +304,7 @@ bool transferMenu(Runtime& rt, const entity::EntityDef& def, bool import) {
   ui::Toolkit* tk = ui::uiOf(rt);
   table::Table* t = entity::entityTable(rt, def);
   if (!tk || !t || t->eof()) return false;
-  const std::string model = t->get(t->fieldPos("MODEL")).str();
+  const std::string model = t->get(t->fieldPos(col::MODEL)).str();
   std::vector<ui::PCmd> items;
   bool done = false;
   for (const auto& e : transferEntries(model.empty() ? ' ' : model[0]))

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "platform/value/numfmt.h"
@@ -99,18 +100,18 @@ class Runner {
       if (int pos = t->fieldPos(field))
         (void)t->put(pos, value.isText() ? fitted(*t, pos, value.str()) : value);
     };
-    const char* texts[] = {"NRJUR", "CODDCM", "NRDOC"};
+    const char* texts[] = {col::NRJUR, col::CODDCM, col::NRDOC};
     for (std::size_t i = 0; i < 3; ++i) put(texts[i], Value::chr(textOf(expr(r, i + 1))));
     Value date = expr(r, 4);
-    if (date.isDate()) put("DATADOC", date);
-    put("REF", Value::chr(textOf(expr(r, 5))));
-    put("CONTDB", Value::chr(contDb));
-    put("UMDB", Value::chr(umDb));
-    put("CONTCR", Value::chr(contCr));
-    put("UMCR", Value::chr(umCr));
-    put("VAL", Value::num(val, 15, 3));
-    put("TITDB", Value::chr(textOf(expr(r, 9))));
-    put("TITCR", Value::chr(textOf(expr(r, 10))));
+    if (date.isDate()) put(col::DATADOC, date);
+    put(col::REF, Value::chr(textOf(expr(r, 5))));
+    put(col::CONTDB, Value::chr(contDb));
+    put(col::UMDB, Value::chr(umDb));
+    put(col::CONTCR, Value::chr(contCr));
+    put(col::UMCR, Value::chr(umCr));
+    put(col::VAL, Value::num(val, 15, 3));
+    put(col::TITDB, Value::chr(textOf(expr(r, 9))));
+    put(col::TITCR, Value::chr(textOf(expr(r, 10))));
     const std::string centre = textOf(rt_.getVar("CEXP_CENTRU"));
     const Value byUnit = rt_.getVar("CEXP_CENTUM");
     auto side = [&](std::size_t n, const std::string& cont, const std::string& um,
@@ -118,8 +119,8 @@ class Runner {
       if (n <= r.calls.size() && !r.empty[n - 1]) return textOf(r.calls[n - 1]->run(rt_));
       return centreOf(cont, um, rt_.getVar(lists), centre, byUnit.isLogical() && byUnit.logical());
     };
-    put("CENTDB", Value::chr(side(11, contDb, umDb, "CEXP_CENTDB")));
-    put("CENTCR", Value::chr(side(12, contCr, umCr, "CEXP_CENTCR")));
+    put(col::CENTDB, Value::chr(side(11, contDb, umDb, "CEXP_CENTDB")));
+    put(col::CENTCR, Value::chr(side(12, contCr, umCr, "CEXP_CENTCR")));
     ++out.appended;
     runAcexp(rt_, std::string(scripts::kHookCexp1));
     const std::string family = textOf(rt_.getVar("X_SUBOP")).substr(0, 2);

@@ -3,6 +3,7 @@
 // Layer: scripts/doctypes. See type_actions.h.
 #include "scripts/doctypes/type_actions.h"
 
+#include "core/columns/columns.h"
 #include "entity/record/buffer.h"
 #include "entity/record/record_protocol.h"
 #include "entity/record/table_scope.h"
@@ -17,7 +18,7 @@ namespace qv::doctypes {
 bool typeOfThisApplication(Runtime& rt) {
   entity::TableScope ts(rt, "tdoc");
   table::Table* t = ts.table();
-  return t && !t->eof() && journalApplies(rt, t->get(t->fieldPos("NRJUR")).str());
+  return t && !t->eof() && journalApplies(rt, t->get(t->fieldPos(col::NRJUR)).str());
 }
 
 bool actsHere(Runtime& rt) {

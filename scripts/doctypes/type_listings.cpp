@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/textutil.h"
 #include "entity/record/buffer.h"
@@ -57,11 +58,11 @@ std::vector<std::string> pageFormatLines(const PageFormat& p) {
 
 TypeText typeOfRecord(table::Table& t) {
   TypeText x;
-  x.journal = t.get(t.fieldPos("NRJUR")).str();
-  x.code = t.get(t.fieldPos("COD")).str();
-  x.model = t.get(t.fieldPos("MODEL")).str();
-  x.name = t.get(t.fieldPos("DENUM")).str();
-  x.descr = t.get(t.fieldPos("DESCR")).str();
+  x.journal = t.get(t.fieldPos(col::NRJUR)).str();
+  x.code = t.get(t.fieldPos(col::COD)).str();
+  x.model = t.get(t.fieldPos(col::MODEL)).str();
+  x.name = t.get(t.fieldPos(col::DENUM)).str();
+  x.descr = t.get(t.fieldPos(col::DESCR)).str();
   x.page = readPageFormat(sectionOf(x.descr, kPageDescr));
   return x;
 }

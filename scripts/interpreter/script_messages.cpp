@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "scripts/interpreter/interpreter.h"
 #include "ui/toolkit/texts.h"
@@ -60,8 +61,8 @@ void newMsg(Runtime& rt) {
   // The frame, the title (centred by the window) and its rule, the lines.
   const int height = kMsgLines + 4;
   int top = tk->wTop(height), left = tk->wLeft(width);
-  auto w =
-      tk->newWindow("", top, left, top + height - 1, left + width - 1, s.title, Value::chr("HELP"));
+  auto w = tk->newWindow("", top, left, top + height - 1, left + width - 1, s.title,
+                         Value::chr(col::HELP));
   w->bottomLine = std::string(ui::text::kWait);
   tk->createWindow(w);
   s.window = ui::windowValue(w);

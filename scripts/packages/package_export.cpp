@@ -2,6 +2,7 @@
 // package_export.h).
 #include "scripts/packages/package_export.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/tables.h"
 #include "entity/record/run_tables.h"
@@ -21,7 +22,7 @@ bool counts(Runtime& rt, const std::string& journal) {
   if (journal.empty()) return true;
   table::Table* t = coreState(rt).areas.table();
   if (!t) return false;
-  return rtrimBlanks(rundata::text(*t, "NRJUR")) == rtrimBlanks(journal);
+  return rtrimBlanks(rundata::text(*t, col::NRJUR)) == rtrimBlanks(journal);
 }
 
 void exportBody(Runtime& rt, const std::string& journal) {
@@ -109,7 +110,7 @@ ExportOutcome sheetExport(Runtime& rt, const std::string& code, const SheetExpor
   if (opened && !what.journalPrefix.empty()) {
     if (table::Table* tj = rundata::area(rt, "tjur")) {
       // The application's journals whose code begins with the prefix.
-      const int aplic = tj->fieldPos("APLIC"), nrjur = tj->fieldPos("NRJUR");
+      const int aplic = tj->fieldPos(col::APLIC), nrjur = tj->fieldPos(col::NRJUR);
       const Value appl = rt.getVar("H_APPLCODE");
       const char letter = appl.isText() && !appl.str().empty() ? appl.str()[0] : 'M';
       const std::string prefix = what.journalPrefix;
@@ -155,13 +156,14 @@ ExportOutcome documentExport(Runtime& rt, const std::string& code, const Documen
   const std::string filterText = t->filterText();
   const std::string limit = upperTrimmed(journal);
   if (!limit.empty()) {
-    const int nrjur = t->fieldPos("NRJUR");
+    const int nrjur = t->fieldPos(col::NRJUR);
     t->setFilter(
         [t, nrjur, limit] {
           return !t->deleted() && nrjur && upperAscii(t->get(nrjur).str()).rfind(limit, 0) == 0;
         },
         what.table + "->NRJUR = RTRIM(x_jursel) .AND. ! DELETED()");
-    if (t->eof() || upperAscii(rundata::text(*t, "NRJUR")).rfind(limit, 0) != 0) (void)t->goTop();
+    if (t->eof() || upperAscii(rundata::text(*t, col::NRJUR)).rfind(limit, 0) != 0)
+      (void)t->goTop();
   }
   areas.select(areas.areaOf(what.table));
   out = pacExport(rt, code, journal, false);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/errorlog.h"
 #include "core/journal.h"
@@ -264,8 +265,8 @@ std::string refusedDocument(Runtime& rt, int line) {
   if (given("JRN_COD") || given("DOC_NR")) {
     where = "documentul " + text("JRN_COD") + "/" + text("DOC_TIP") + "/" + text("DOC_NR");
     if (!text("JRN_NR").empty()) where += " (nr. " + text("JRN_NR") + ")";
-  } else if (given("COD")) {
-    where = "articolul " + text("COD");
+  } else if (given(col::COD)) {
+    where = "articolul " + text(col::COD);
   }
   if (line > 0) where += std::string(where.empty() ? "" : ", ") + "linia " + std::to_string(line);
   return where;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/interaction.h"
 #include "platform/value/text.h"
 #include "scripts/store/command_store.h"
@@ -36,7 +37,7 @@ std::optional<std::string> pickCommand(Runtime& rt, const PickRequest& req) {
     return Value::chr(rows[static_cast<std::size_t>(row - 1)].name);
   }));
   auto w =
-      ui::newListWindow(*tk, "", req.top, req.left, req.bottom, std::nullopt, Value::chr("HELP"),
+      ui::newListWindow(*tk, "", req.top, req.left, req.bottom, std::nullopt, Value::chr(col::HELP),
                         std::move(cols), static_cast<int>(rows.size()), current);
   Value chosen = tk->popupWindow(w);
   auto row = ui::listChoice(*w);

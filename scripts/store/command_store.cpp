@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/interaction.h"
@@ -133,10 +134,11 @@ std::vector<GcmdRecord> readCommands(Runtime& rt) {
   table::OpenMode mode;
   mode.readOnly = true;
   if (!table::Table::open(runEnv(rt), path, mode, nullptr, &t).ok()) return out;
-  int pCod = t->fieldPos("COD"), pNume = t->fieldPos("NUME"), pAplic = t->fieldPos("APLIC"),
-      pDesch = t->fieldPos("DESCH"), pCmd = t->fieldPos("CMD"), pUpd = t->fieldPos("NB_UPD");
-  int pExpl[4] = {t->fieldPos("EXPL1"), t->fieldPos("EXPL2"), t->fieldPos("EXPL3"),
-                  t->fieldPos("EXPL4")};
+  int pCod = t->fieldPos(col::COD), pNume = t->fieldPos(col::NUME),
+      pAplic = t->fieldPos(col::APLIC), pDesch = t->fieldPos(col::DESCH),
+      pCmd = t->fieldPos(col::CMD), pUpd = t->fieldPos(col::NB_UPD);
+  int pExpl[4] = {t->fieldPos(col::EXPL1), t->fieldPos(col::EXPL2), t->fieldPos(col::EXPL3),
+                  t->fieldPos(col::EXPL4)};
   if (pCod > 0) {
     for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1)) {
       if (t->deleted()) continue;

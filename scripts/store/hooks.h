@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "platform/formula/runtime.h"
 #include "scripts/store/command_store.h"
 
@@ -81,7 +82,7 @@ inline constexpr std::string_view kSectNrdFr2 = "NRD_MVFR2";
 inline constexpr std::string_view kSectNrdI = "NRD_MVI";
 inline constexpr std::string_view kSectLotAles = "LOT_ALES";
 inline constexpr std::string_view kSectCautaLot = "CAUTA_LOT";
-inline constexpr std::string_view kSectHelp = "HELP";
+inline constexpr std::string_view kSectHelp = col::HELP;
 inline constexpr std::string_view kSectValid = "VALID";
 inline constexpr std::string_view kSectDeclaratii = "DECLARATII";
 inline constexpr std::string_view kSectInitializari = "INITIALIZARI";

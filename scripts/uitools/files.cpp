@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/files.h"
 #include "core/interaction.h"
@@ -90,7 +91,8 @@ std::optional<std::string> programName(Runtime& rt, const std::string& program) 
                           nullptr, &t)
            .ok())
     return std::nullopt;
-  int pCode = t->fieldPos("CODE"), pExe = t->fieldPos("EXE_FILE"), pName = t->fieldPos("NAME");
+  int pCode = t->fieldPos(col::CODE), pExe = t->fieldPos(col::EXE_FILE),
+      pName = t->fieldPos(col::NAME);
   std::optional<std::string> found;
   std::string appl = trimBlanks(rt.getVar("H_APPLCODE").str());
   if (pCode > 0 && pExe > 0 && pName > 0) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_state.h"
 #include "core/error_handler.h"
@@ -72,7 +73,7 @@ std::string tableFile(const CatalogueEntry& e) {
 int ask(Ctx& c, std::vector<std::string> lines, std::vector<std::string> buttons,
         std::optional<std::string> title = std::nullopt) {
   auto w = ui::newOptions(c.tk, "OW", std::nullopt, std::nullopt, std::move(title),
-                          Value::chr("WARNING"), std::move(lines), std::move(buttons), 1);
+                          Value::chr(col::WARNING), std::move(lines), std::move(buttons), 1);
   Value v = c.tk.popupWindow(w);
   return v.logical() ? ui::optionsChoice(*w) : 0;
 }
@@ -120,7 +121,7 @@ bool databaseVersion(Ctx& c, std::string* version) {
     error(c, "Nu se poate deschide fisierul aplicatii !");
     return false;
   }
-  int code = t->fieldPos("CODE"), v = t->fieldPos("V");
+  int code = t->fieldPos(col::CODE), v = t->fieldPos("V");
   for (Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip(1)) {
     if (!t->deleted() && trimBlanks(t->get(code).str()) == c.applCode) {
       *version = trimBlanks(t->get(v).str());
@@ -260,7 +261,7 @@ bool recordVersion(Ctx& c) {
   int n = slotOf(c.rt, "apl");
   table::Table* t = n > 0 ? coreState(c.rt).areas.table(n) : nullptr;
   if (!t) return false;
-  int code = t->fieldPos("CODE"), v = t->fieldPos("V");
+  int code = t->fieldPos(col::CODE), v = t->fieldPos("V");
   for (Status s = t->goTop(); !t->eof(); s = t->skip(1)) {
     if (!s.ok()) return false;
     if (upperAscii(trimBlanks(t->get(code).str())).rfind(upperAscii(c.applCode), 0) == 0 &&
@@ -294,18 +295,18 @@ void note(Ctx& c, bool failed, const std::string& log) {
     ok = ok && p > 0 && t->put(p, std::move(v)).ok();
   };
   if (ok) {
-    set("SJ_02A", number);
+    set(col::SJ_02A, number);
     int y = 0, m = 0, d = 0;
     c.env.today(&y, &m, &d);
-    set("SJ_02B", Value::date(Date::fromYmd(y, m, d)));
-    set("SJ_02C", Value::chr("UPG"));
-    set("SJ_A1",
+    set(col::SJ_02B, Value::date(Date::fromYmd(y, m, d)));
+    set(col::SJ_02C, Value::chr("UPG"));
+    set(col::SJ_A1,
         Value::chr(std::string(failed ? "Err-" : "") + "Update " + c.product + " " + c.version));
     // The log's text without the end-of-file mark of a text file (a memo
     // ends at that character).
     std::string text = log;
     while (!text.empty() && text.back() == '\x1a') text.pop_back();
-    set("SJ_O", Value::memo(text));
+    set(col::SJ_O, Value::memo(text));
     ok = ok && t->commit(true).ok();
   }
   if (t) (void)t->unlockAll();
@@ -441,7 +442,7 @@ bool xUpdate(Runtime& rt) {
     error(c, "Nu se poate deschide fisierul " + logName);
     return true;
   }
-  std::string company = x_SocData(rt, "DENUMIRE");
+  std::string company = x_SocData(rt, col::DENUMIRE);
   if (company.empty()) company = x_SocData(rt);
   Value map = updateMap(c, *source, file, dbVersion, u, logName);
   log.put("Update " + c.product + " " + u.version);

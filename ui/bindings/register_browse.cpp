@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
@@ -170,7 +171,7 @@ std::string pickTitle(const Value& title, const Value& column, const char* other
 int pick(Toolkit& tk, Args& a, std::string title, const std::vector<PullDownItem>& items) {
   PullDownSpec spec;
   spec.title = std::move(title);
-  spec.palette = "HELP";
+  spec.palette = col::HELP;
   spec.items = items;
   spec.top = optInt(a[0]);
   spec.left = optInt(a[1]);

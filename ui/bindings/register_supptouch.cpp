@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/tables.h"
@@ -70,7 +71,7 @@ bool withDictionary(Runtime& rt, const std::function<void(table::Table&)>& fn) {
 std::vector<std::pair<std::string, DictTerm>> dictionaryRubrics(Runtime& rt) {
   std::vector<std::pair<std::string, DictTerm>> out;
   withDictionary(rt, [&](table::Table& t) {
-    int rub = t.fieldPos("RUB"), lung = t.fieldPos("LUNG"), up = t.fieldPos("UPPER");
+    int rub = t.fieldPos(col::RUB), lung = t.fieldPos(col::LUNG), up = t.fieldPos(col::UPPER);
     if (!rub) return;
     for (t.goTop(); !t.eof(); t.skip(1)) {
       if (t.deleted()) continue;
@@ -112,7 +113,7 @@ bool dictionaryHas(Runtime& rt, const std::string& rubric, const Value& v) {
   }
   bool found = false;
   withDictionary(rt, [&](table::Table& t) {
-    int rub = t.fieldPos("RUB"), term = t.fieldPos("TERM");
+    int rub = t.fieldPos(col::RUB), term = t.fieldPos(col::TERM);
     if (!rub || !term) return;
     for (t.goTop(); !t.eof() && !found; t.skip(1))
       found = !t.deleted() && t.get(rub).str() == rubric &&

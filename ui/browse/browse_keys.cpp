@@ -3,6 +3,7 @@
 // table, the loop's next key, and the key help pages.
 //
 // Layer: ui. See browse_state.h.
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "ui/browse/browse_state.h"
 #include "ui/toolkit/texts.h"
@@ -124,7 +125,7 @@ WindowRef browseKeysPage(Toolkit& tk, const Window& w) {
          "BackSpace  - stergere ult. caracter din filtru", "Ctrl Y     - stergere filtru",
          "Ctrl T     - insumare coloana selectata", "Alt T      - continut coloana selectata"});
   auto keys = tk.newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                            std::string(text::kBrowseKeysTitle), Value::chr("HELP"), lines);
+                            std::string(text::kBrowseKeysTitle), Value::chr(col::HELP), lines);
   tk.setFuncKey(keys.get(), Key{key::ShiftF1, "", nullptr});
   return keys;
 }

@@ -3,6 +3,7 @@
 // Layer: ui. See filemenu.h.
 #include "ui/browse/filemenu.h"
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "ui/browse/browse.h"
 #include "ui/menu/menu.h"
@@ -18,7 +19,7 @@ void tableScreenHelp(Toolkit& tk, Window& bar, Window& browse) {
   int& lastPage = lastHelpPage<TableScreenHelp>(tk);
   auto menuKeys =
       tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    std::string("Taste de navigare si selectare"), Value::chr("HELP"),
+                    std::string("Taste de navigare si selectare"), Value::chr(col::HELP),
                     {"Right, Left - comanda dreapta, stinga", "Enter      - acceptare comanda"});
   std::vector<WindowRef> pages{tk.hlpExitKeys(bar), menuKeys, browseKeysPage(tk, browse),
                                tk.hlpFuncKeys(browse)};

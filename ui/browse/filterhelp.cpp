@@ -2,6 +2,7 @@
 //
 // Layer: ui. See filterhelp.h.
 #include "ui/browse/filterhelp.h"
+#include "core/columns/columns.h"
 
 namespace qv::ui {
 
@@ -66,8 +67,8 @@ std::vector<std::string> filterHelpLines(FilterHelp kind) {
 
 void showHelp(Toolkit& tk, int top, int left, const std::string& title,
               const std::vector<std::string>& lines) {
-  auto w =
-      tk.newMessage("O", top, left, std::nullopt, std::nullopt, title, Value::chr("HELP"), lines);
+  auto w = tk.newMessage("O", top, left, std::nullopt, std::nullopt, title, Value::chr(col::HELP),
+                         lines);
   tk.popupWindow(w);
 }
 

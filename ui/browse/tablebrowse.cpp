@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/access.h"
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "core/locks.h"
 #include "core/oplog.h"
@@ -92,7 +93,7 @@ bool modifyRow(Toolkit& tk, Window& w, table::Table& t, std::vector<TableColumn>
   if (!info.record || !fcols || fcols->size() != cols.size()) return false;
   if (path.access && !path.access()) return false;
   if (!t.goTo(info.record).ok()) return false;
-  int counterPos = t.fieldPos("NB_UPD");
+  int counterPos = t.fieldPos(col::NB_UPD);
   double counter = counterPos ? t.get(counterPos).num() : 0;
 
   int row = info.dataTop + info.highlight - 1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "ui/desk/tool_targets.h"
@@ -250,7 +251,7 @@ void setCalculatorTarget(Toolkit& tk, NumberTarget target) {
 static void calculatorHelp(Toolkit& tk, Window& w) {
   auto page = [&](const char* title, std::vector<std::string> lines) {
     return tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                         std::string(title), Value::chr("HELP"), std::move(lines));
+                         std::string(title), Value::chr(col::HELP), std::move(lines));
   };
   std::vector<WindowRef> pages{
       tk.hlpExitKeys(w),

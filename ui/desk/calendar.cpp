@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/columns/columns.h"
 #include "core/dates.h"
 #include "platform/term/keys.h"
 #include "ui/desk/tool_targets.h"
@@ -104,7 +105,7 @@ void calendarHelp(Toolkit& tk, Window& w) {
   std::vector<WindowRef> pages{
       tk.hlpExitKeys(w),
       tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    std::string("Taste de navigare in calendar"), Value::chr("HELP"),
+                    std::string("Taste de navigare in calendar"), Value::chr(col::HELP),
                     {"Left      - ziua precedenta", "Right     - ziua urmatoare",
                      "Up        - saptamina precedenta", "Down      - saptamina urmatoare",
                      "PgUp      - luna precedenta", "PgDn      - luna urmatoare",

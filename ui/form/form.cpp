@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "core/windows_rules.h"
 #include "platform/term/console_window.h"
 #include "platform/term/keys.h"
@@ -650,7 +651,7 @@ void formKeyHelp(Toolkit& tk, Window& w) {
   int& lastPage = lastHelpPage<FormHelp>(tk);
   auto page = [&](const char* title, std::vector<std::string> lines) {
     auto m = tk.newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                           std::string(title), Value::chr("HELP"), std::move(lines));
+                           std::string(title), Value::chr(col::HELP), std::move(lines));
     tk.setFuncKey(m.get(), Key{key::ShiftF1, "", nullptr});
     return m;
   };

@@ -3,6 +3,7 @@
 // Layer: ui. See record_save.h.
 #include "ui/form/record_save.h"
 
+#include "core/columns/columns.h"
 #include "core/update_counter.h"
 
 namespace qv::ui {
@@ -11,7 +12,7 @@ SaveResult saveRecord(Toolkit* tk, table::Table& t, const RecordSave& save) {
   auto say = [&](const char* text) {
     if (tk) tk->mesErr(text);
   };
-  int pos = t.fieldPos("NB_UPD");
+  int pos = t.fieldPos(col::NB_UPD);
   bool locked =
       t.goTo(save.record).ok() &&
       (save.lock ? save.lock() && t.lockRecord(save.record).ok() : t.lockRecord(save.record).ok());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "platform/value/text.h"
 
 namespace qv::ui {
@@ -145,7 +146,7 @@ bool hasSupplementaryFields(const table::Table& t) {
 std::optional<std::vector<CsField>> csupl(const table::Table& t, int formWidth,
                                           const DictLookup& dict,
                                           const std::function<int(const std::string&)>& orderOf) {
-  int upd = t.fieldPos("NB_UPD");
+  int upd = t.fieldPos(col::NB_UPD);
   if (!upd) return std::nullopt;
   const auto& fields = t.fields();
   std::vector<CsField> out;

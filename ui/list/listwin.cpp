@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "platform/value/numfmt.h"
 #include "ui/toolkit/texts.h"
@@ -381,7 +382,7 @@ void lWinHelp(Toolkit& tk, Window& w) {
   std::vector<WindowRef> pages{
       tk.hlpExitKeys(w),
       tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    std::string("Taste de navigare"), Value::chr("HELP"), nav),
+                    std::string("Taste de navigare"), Value::chr(col::HELP), nav),
       tk.hlpFuncKeys(w)};
   tk.pMessages(pages, page);
 }

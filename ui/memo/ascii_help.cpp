@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "core/columns/columns.h"
+
 namespace qv::ui {
 namespace {
 
@@ -45,7 +47,7 @@ void asciiHelp(Toolkit& tk) {
   std::vector<WindowRef> wins;
   for (auto& lines : asciiHelpPages())
     wins.push_back(tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                 std::string(kTitle3), Value::chr("HELP"), std::move(lines)));
+                                 std::string(kTitle3), Value::chr(col::HELP), std::move(lines)));
   int start = 1;
   tk.messages(wins, start);
 }

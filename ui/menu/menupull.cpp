@@ -10,6 +10,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "platform/term/terminal.h"
 #include "platform/value/text.h"
@@ -414,7 +415,7 @@ void hlpMenu(Toolkit& tk, Window& w) {
   std::string title = w.has('o') ? "Taste de navigare" : "Taste de navigare si selectare";
   std::vector<WindowRef> pages{tk.hlpExitKeys(w),
                                tk.newMessage("", std::nullopt, std::nullopt, std::nullopt,
-                                             std::nullopt, title, Value::chr("HELP"), nav),
+                                             std::nullopt, title, Value::chr(col::HELP), nav),
                                tk.hlpFuncKeys(w)};
   tk.pMessages(pages, lastPage);
 }

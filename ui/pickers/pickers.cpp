@@ -3,6 +3,7 @@
 // Layer: ui. See pickers.h.
 #include "ui/pickers/pickers.h"
 
+#include "core/columns/columns.h"
 #include "core/core_state.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
@@ -31,7 +32,8 @@ std::string titleOf(Runtime& rt, const std::string& alias) {
 
 CodeFound lookupCode(table::Table& t, const std::string& code, bool softSeek) {
   CodeFound r;
-  int codePos = t.fieldPos("CODE"), namePos = t.fieldPos("NAME"), updPos = t.fieldPos("NB_UPD");
+  int codePos = t.fieldPos(col::CODE), namePos = t.fieldPos(col::NAME),
+      updPos = t.fieldPos(col::NB_UPD);
   if (!codePos) return r;
   std::uint32_t record = t.eof() ? 0 : t.recNo();
   int order = t.order();
@@ -80,10 +82,10 @@ bool hlpCode(Runtime& rt, Toolkit& tk, const std::string& alias, int top, std::o
   table::Table& t = *areas.table();
   std::uint32_t record = t.eof() ? 0 : t.recNo();
   if (start && !rtrimBlanks(*start).empty()) lookupCode(t, rtrimBlanks(*start), true);
-  std::vector<FColumn> cols{fieldColumn(t, "   Cod    ", "CODE"),
-                            fieldColumn(t, "        Denumire         ", "NAME", {}, 0, "C")};
+  std::vector<FColumn> cols{fieldColumn(t, "   Cod    ", col::CODE),
+                            fieldColumn(t, "        Denumire         ", col::NAME, {}, 0, "C")};
   auto w = newFileWindow(tk, "O", top, left, bottom, std::nullopt, titleOf(rt, alias),
-                         Value::chr("HELP"), std::move(cols), t, 1, 4);
+                         Value::chr(col::HELP), std::move(cols), t, 1, 4);
   tk.setExitKey(w.get(), Key{key::Enter, text::kEnterBrowse, [](Toolkit& k, const KeyCall& c) {
                                if (c.window) hfRefrCurrent(k, *c.window);
                                return Value::logical(true);
@@ -100,7 +102,7 @@ bool hlpCode(Runtime& rt, Toolkit& tk, const std::string& alias, int top, std::o
   std::uint32_t chosen = browseInfo(*w).record;
   bool handed = false;
   if (ran.isLogical() && ran.logical() && chosen && t.goTo(chosen).ok()) {
-    handBack(tk, rtrimBlanks(t.get(t.fieldPos("CODE")).str()), enter && readConfirm(tk));
+    handBack(tk, rtrimBlanks(t.get(t.fieldPos(col::CODE)).str()), enter && readConfirm(tk));
     handed = true;
   }
   t.goTo(record);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/columns/columns.h"
 #include "core/company.h"
 #include "core/core_screen.h"
 #include "core/core_state.h"
@@ -173,12 +174,12 @@ Value pickApplication(Runtime& rt, Toolkit& tk, const ApplicationPick& p) {
     for (const CatalogueEntry& e : cs.registry)
       if (!e.removed && e.alias == "apl") title = e.title;
   std::vector<FColumn> cols;
-  if (p.colour) cols.push_back(fieldColumn(t, " Fisier culori ", "COLOR", hFcar));
-  cols.push_back(fieldColumn(t, " Cod ", "CODE", hFcar));
-  cols.push_back(fieldColumn(t, "  Nume DOS     ", "EXE_FILE", hFcar));
+  if (p.colour) cols.push_back(fieldColumn(t, " Fisier culori ", col::COLOR, hFcar));
+  cols.push_back(fieldColumn(t, " Cod ", col::CODE, hFcar));
+  cols.push_back(fieldColumn(t, "  Nume DOS     ", col::EXE_FILE, hFcar));
   // The list starts on the current value.
-  const char* field = p.colour ? "COLOR" : "CODE";
-  int pos = t.fieldPos(field), code = t.fieldPos("CODE");
+  const char* field = p.colour ? col::COLOR : col::CODE;
+  int pos = t.fieldPos(field), code = t.fieldPos(col::CODE);
   std::string want = trimBlanks(p.value);
   (void)t.setOrder(0);
   bool placed = false;
@@ -275,12 +276,12 @@ void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
   h.warn = [t](const std::vector<std::string>& lines) {
     std::vector<std::string> body = lines;
     auto w = newOptions(*t, "OW", std::nullopt, std::nullopt, std::string(" Atentie ! "),
-                        Value::chr("WARNING"), body, {" Continuare "}, 1);
+                        Value::chr(col::WARNING), body, {" Continuare "}, 1);
     t->popupWindow(w);
   };
   h.refuse = [t](const std::vector<std::string>& lines) {
     auto w = newOptions(*t, "OE", std::nullopt, std::nullopt, std::string(kAccessRefused),
-                        Value::chr("ERROR"), lines, {" Continuare "}, 1);
+                        Value::chr(col::ERROR), lines, {" Continuare "}, 1);
     t->popupWindow(w);
   };
   h.ask = [t](const PasswordPrompt& p) { return passwordPrompt(*t, p); };
@@ -301,7 +302,7 @@ void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
   linkRefusal(rt) = [t](const std::vector<std::string>& lines) {
     auto w =
         newOptions(*t, "OE", std::nullopt, std::nullopt, std::string(" Conectare nereusita ! "),
-                   Value::chr("ERROR"), lines, {" Continuare "}, 1);
+                   Value::chr(col::ERROR), lines, {" Continuare "}, 1);
     t->popupWindow(w);
   };
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/toolkit/texts.h"
@@ -192,7 +193,7 @@ bool Toolkit::fx(Window* w) {
   PullDownSpec spec;
   spec.flags = "OF";
   spec.title = text::kFuncKeysTitle;
-  spec.palette = "HELP";
+  spec.palette = col::HELP;
   spec.passFuncKeys = true;
   for (const auto& k : keys) spec.items.push_back({k.help, k.code});
   bool wasInFx = inFx_;
@@ -267,7 +268,7 @@ WindowRef Toolkit::hlpExitKeys(const Window& w) {
     if (!k.help.empty()) lines.push_back(k.help);
   if (lines.empty()) return nullptr;
   auto m = newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::string(text::kExitKeysTitle), Value::chr("HELP"), sortKeyHelp(lines));
+                      std::string(text::kExitKeysTitle), Value::chr(col::HELP), sortKeyHelp(lines));
   setFuncKey(m.get(), Key{key::ShiftF1, "", nullptr});
   return m;
 }
@@ -280,7 +281,7 @@ WindowRef Toolkit::hlpFuncKeys(const Window& w) {
     if (!f.help.empty()) lines.push_back(f.help);
   if (lines.empty()) return nullptr;
   auto m = newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::string(text::kFuncKeysTitle), Value::chr("HELP"), sortKeyHelp(lines));
+                      std::string(text::kFuncKeysTitle), Value::chr(col::HELP), sortKeyHelp(lines));
   setFuncKey(m.get(), Key{key::ShiftF1, "", nullptr});
   return m;
 }

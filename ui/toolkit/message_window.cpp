@@ -5,6 +5,7 @@
 // the page buttons "<<" and ">>" (true), and drags on a held left click.
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/texts.h"
 #include "ui/toolkit/toolkit.h"
@@ -198,7 +199,7 @@ int Toolkit::pMessages(const std::vector<WindowRef>& pages, int& start) {
   PullDownSpec spec;
   spec.flags = "OHF";
   spec.title = text::kHelpTitle;
-  spec.palette = "HELP";
+  spec.palette = col::HELP;
   spec.items = items;
   spec.start = start >= 1 && start <= static_cast<int>(items.size()) ? start : 1;
   for (;;) {

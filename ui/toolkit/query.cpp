@@ -6,6 +6,7 @@
 // answer is taken at once (false when it is not one of the letters).
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/toolkit/toolkit.h"
@@ -181,7 +182,7 @@ bool Toolkit::queryLetters(std::string_view q, std::string_view letters, std::st
       beepKey();
     } else if (k == key::RightDown && onAnswer && valid) {
       PullDownSpec spec;
-      spec.palette = "HELP";
+      spec.palette = col::HELP;
       for (char l : letters)
         spec.items.push_back({std::string(" ") + l + "   ", static_cast<unsigned char>(l)});
       spec.top = term_.mouseRow() - static_cast<int>(letters.size()) - 3;

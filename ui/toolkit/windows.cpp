@@ -7,6 +7,7 @@
 // is kept with the rectangle it was saved from and put back from there.
 #include <algorithm>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/frames.h"
 #include "ui/toolkit/texts.h"
@@ -26,11 +27,11 @@ WindowRef Toolkit::newWindow(std::string flags, int top, int left, int bottom, i
   w->title = std::move(title);
   if (palette.isNil()) {
     if (w->has('H'))
-      palette = Value::chr("HELP");
+      palette = Value::chr(col::HELP);
     else if (w->has('W'))
-      palette = Value::chr("WARNING");
+      palette = Value::chr(col::WARNING);
     else if (w->has('E'))
-      palette = Value::chr("ERROR");
+      palette = Value::chr(col::ERROR);
   }
   w->palette = std::move(palette);
   w->kindData = std::move(kind12);

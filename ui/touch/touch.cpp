@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 
+#include "core/columns/columns.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/form/field_input.h"
@@ -142,7 +143,7 @@ void placeCursor(Toolkit& tk, TouchState& s) {
 
 WindowRef helpPage(Toolkit& tk, const char* title, std::vector<std::string> lines) {
   auto m = tk.newMessage("O", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                         std::string(title), Value::chr("HELP"), std::move(lines));
+                         std::string(title), Value::chr(col::HELP), std::move(lines));
   tk.setFuncKey(m.get(), Key{key::ShiftF1, "", nullptr});
   return m;
 }

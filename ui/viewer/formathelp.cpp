@@ -3,6 +3,7 @@
 // Layer: ui. See formathelp.h.
 #include "ui/viewer/formathelp.h"
 
+#include "core/columns/columns.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "ui/memo/memoedit.h"
@@ -31,7 +32,7 @@ void helpFormat(Toolkit& tk, const std::string& listsDir, char mode) {
   settings.lineWidth = 60;
   settings.pageLength = 100;
   auto w = newMemo(tk, "O", 6, 10, 17, 68, std::string(text::kFormatTitle),
-                   Value::chr(mode == 'V' ? "HELP" : "GET"), body, settings);
+                   Value::chr(mode == 'V' ? col::HELP : "GET"), body, settings);
   Value ran = tk.popupWindow(w);
   if (mode == 'V' || !ran.isLogical() || !ran.logical()) return;
   if (!files.memoWrite(file, memoText(*w))) tk.mesErr(text::kFormatWriteError, 0);
