@@ -9,7 +9,9 @@
 #include <unordered_map>
 
 #include "core/by_name.h"
-#include "core/columns/columns.h"
+#include "core/columns/fac.h"
+#include "core/columns/inc.h"
+#include "core/columns/tran.h"
 #include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
@@ -90,27 +92,27 @@ constexpr char kCreditors[] = "FVC";
 Source invoiceOf(table::Table& fac) {
   Source s;
   Working& w = s.line[0];
-  w.nrcmd = text(fac, col::NRCMD);
-  w.jur = text(fac, col::NRJUR);
-  w.nr = text(fac, col::NRFAC);
+  w.nrcmd = text(fac, col::fac::NRCMD);
+  w.jur = text(fac, col::fac::NRJUR);
+  w.nr = text(fac, col::fac::NRFAC);
   w.tipfact = " ";
-  w.nrrs = text(fac, col::NRRS);
-  w.nrsec = text(fac, col::NRSEC);
+  w.nrrs = text(fac, col::fac::NRRS);
+  w.nrsec = text(fac, col::fac::NRSEC);
   w.nrdoc = w.nrrs;
-  w.tipdoc = text(fac, col::TIP);
-  w.data = w.datadoc = date(fac, col::DATAFAC);
-  w.dscad = date(fac, col::DSCAD);
-  w.dscadtva = date(fac, col::DSCADTVA);
-  w.tippart = text(fac, col::TIPBENEF);
-  w.partener = text(fac, col::CODBENEF);
-  w.cont = text(fac, col::CONT);
-  w.moneda = text(fac, col::MONEDA);
-  w.optva = text(fac, col::OPTVA);
-  w.codl = text(fac, col::CODL);
-  w.stare = text(fac, col::STARE);
-  w.val = num(fac, col::VALINC);
-  w.dol = num(fac, col::DOLINC);
-  w.vat = num(fac, col::VALICM);
+  w.tipdoc = text(fac, col::fac::TIP);
+  w.data = w.datadoc = date(fac, col::fac::DATAFAC);
+  w.dscad = date(fac, col::fac::DSCAD);
+  w.dscadtva = date(fac, col::fac::DSCADTVA);
+  w.tippart = text(fac, col::fac::TIPBENEF);
+  w.partener = text(fac, col::fac::CODBENEF);
+  w.cont = text(fac, col::fac::CONT);
+  w.moneda = text(fac, col::fac::MONEDA);
+  w.optva = text(fac, col::fac::OPTVA);
+  w.codl = text(fac, col::fac::CODL);
+  w.stare = text(fac, col::fac::STARE);
+  w.val = num(fac, col::fac::VALINC);
+  w.dol = num(fac, col::fac::DOLINC);
+  w.vat = num(fac, col::fac::VALICM);
   return s;
 }
 
@@ -118,22 +120,23 @@ Source receiptOf(table::Table& tran) {
   Source r;
   r.lines = 3;
   Working base;
-  base.nrcmd = text(tran, col::NRCMD);
-  base.jur = text(tran, col::NRJUR);
-  base.nr = text(tran, col::NRTRAN);
-  base.tipdoc = text(tran, col::TIPDCM);
-  base.data = date(tran, col::DATAINT);
-  base.optva = text(tran, col::OPTVA);
-  base.codl = text(tran, col::CODL);
-  base.stare = text(tran, col::STARE);
+  base.nrcmd = text(tran, col::tran::NRCMD);
+  base.jur = text(tran, col::tran::NRJUR);
+  base.nr = text(tran, col::tran::NRTRAN);
+  base.tipdoc = text(tran, col::tran::TIPDCM);
+  base.data = date(tran, col::tran::DATAINT);
+  base.optva = text(tran, col::tran::OPTVA);
+  base.codl = text(tran, col::tran::CODL);
+  base.stare = text(tran, col::tran::STARE);
   struct Fields {
     const char *type, *code, *doc, *day, *due, *account, *value;
   };
-  const Fields f[3] = {
-      {col::TIPFURN, col::FURNIZOR, col::NRDOC, col::DATADOC, col::FDSCAD, col::CONT, col::VAL},
-      {nullptr, col::FURVAMA, col::NRVAMA, col::DATAVAMA, col::VDSCAD, col::CONTVAMA, col::VALVAMA},
-      {nullptr, col::FURCHEL, col::NRCHEL, col::DATACHEL, col::CDSCAD, col::CONTCHEL,
-       col::VALCHEL}};
+  const Fields f[3] = {{col::tran::TIPFURN, col::tran::FURNIZOR, col::tran::NRDOC,
+                        col::tran::DATADOC, col::tran::FDSCAD, col::tran::CONT, col::tran::VAL},
+                       {nullptr, col::tran::FURVAMA, col::tran::NRVAMA, col::tran::DATAVAMA,
+                        col::tran::VDSCAD, col::tran::CONTVAMA, col::tran::VALVAMA},
+                       {nullptr, col::tran::FURCHEL, col::tran::NRCHEL, col::tran::DATACHEL,
+                        col::tran::CDSCAD, col::tran::CONTCHEL, col::tran::VALCHEL}};
   for (int k = 0; k < 3; ++k) {
     Working& w = r.line[k];
     w = base;
@@ -147,38 +150,38 @@ Source receiptOf(table::Table& tran) {
     w.val = num(tran, f[k].value);
     w.leiOnly = k != 0;
     if (k == 0) {
-      w.moneda = text(tran, col::MONEDA);
-      w.dol = num(tran, col::VALDOL);
-      w.vat = num(tran, col::TVA) - num(tran, col::TVANED);
+      w.moneda = text(tran, col::tran::MONEDA);
+      w.dol = num(tran, col::tran::VALDOL);
+      w.vat = num(tran, col::tran::TVA) - num(tran, col::tran::TVANED);
     } else {
       w.optva.clear();
     }
   }
-  r.customsVat = num(tran, col::TVAVAMA);
-  r.expensesVat = num(tran, col::TVACHEL);
+  r.customsVat = num(tran, col::tran::TVAVAMA);
+  r.expensesVat = num(tran, col::tran::TVACHEL);
   return r;
 }
 
 CashRow cashOf(table::Table& inc) {
   CashRow c;
-  c.nrjur = text(inc, col::NRJUR);
-  c.nrfila = text(inc, col::NRFILA);
-  c.tipip = text(inc, col::TIPIP);
-  c.tipdoc = text(inc, col::TIPDOC);
-  c.nrdoc = text(inc, col::NRDOC);
-  c.nrfac = text(inc, col::NRFAC);
-  c.tipfact = text(inc, col::TIPFACT);
-  c.stare = text(inc, col::STARE);
-  c.moneda = text(inc, col::MONEDA);
-  c.data = date(inc, col::DATA);
-  c.datadoc = date(inc, col::DATADOC);
-  c.sumaval = num(inc, col::SUMAVAL);
-  c.suma = num(inc, col::SUMA);
-  c.sumafac = num(inc, col::SUMAFAC);
-  c.sumarev = num(inc, col::SUMAREV);
-  c.sumarev2 = num(inc, col::SUMAREV2);
-  c.sumaprv2 = num(inc, col::SUMAPRV2);
-  c.tvaip = num(inc, col::TVAIP);
+  c.nrjur = text(inc, col::inc::NRJUR);
+  c.nrfila = text(inc, col::inc::NRFILA);
+  c.tipip = text(inc, col::inc::TIPIP);
+  c.tipdoc = text(inc, col::inc::TIPDOC);
+  c.nrdoc = text(inc, col::inc::NRDOC);
+  c.nrfac = text(inc, col::inc::NRFAC);
+  c.tipfact = text(inc, col::inc::TIPFACT);
+  c.stare = text(inc, col::inc::STARE);
+  c.moneda = text(inc, col::inc::MONEDA);
+  c.data = date(inc, col::inc::DATA);
+  c.datadoc = date(inc, col::inc::DATADOC);
+  c.sumaval = num(inc, col::inc::SUMAVAL);
+  c.suma = num(inc, col::inc::SUMA);
+  c.sumafac = num(inc, col::inc::SUMAFAC);
+  c.sumarev = num(inc, col::inc::SUMAREV);
+  c.sumarev2 = num(inc, col::inc::SUMAREV2);
+  c.sumaprv2 = num(inc, col::inc::SUMAPRV2);
+  c.tvaip = num(inc, col::inc::TVAIP);
   return c;
 }
 
