@@ -165,6 +165,38 @@ TEST_F(DocTypes, AJournalSavedElsewhereRefusesTheTypesSave) {
   EXPECT_EQ(ws->rt.getVar("TJUR_NB_UPD").num(), 1);
 }
 
+// A type of model "A" that documents use is not deleted: receipts of its
+// journal, exits of the family, cash rows of its journal; a type no document
+// uses is.
+TEST_F(DocTypes, ATypeDocumentsUseIsNotDeleted) {
+  struct Case {
+    const char *journal, *alias, *typeField, *message;
+    bool sameJournal;
+  } cases[] = {
+      {"MR", "tran", "TIPDCM", "Tip document existent in Receptii STERGERE ABANDONATA !", true},
+      {"MVF", "fac", "TIP", "Tip document existent in Facturi/Iesiri STERGERE ABANDONATA !", false},
+      {"MIC", "inc", "TIPDOC", "Tip document existent in Incasari/plati. STERGERE ABANDONATA !",
+       true},
+  };
+  for (const Case& c : cases) {
+    addType(c.journal, "TQ1", "A");
+    addType(c.journal, "TQ2", "A");
+    table::Table& docs = *ws->open(c.alias);
+    ASSERT_TRUE(docs.append().ok()) << c.alias;
+    ASSERT_TRUE(docs.put(docs.fieldPos(c.typeField), Value::chr("TQ1")).ok());
+    if (c.sameJournal) {
+      ASSERT_TRUE(docs.put(docs.fieldPos("NRJUR"), Value::chr(c.journal)).ok());
+    }
+    ASSERT_TRUE(docs.unlockAll().ok());
+    const std::string journal = (std::string(c.journal) + "     ").substr(0, 5);
+    ASSERT_TRUE(ws->read(*ws->tdoc, journal + "TQ1  A")) << c.journal;
+    EXPECT_EQ(entity::deleteCurrent(ws->rt, *ws->tdoc).message, c.message);
+    ASSERT_TRUE(ws->read(*ws->tdoc, journal + "TQ1  A")) << "kept: " << c.journal;
+    ASSERT_TRUE(ws->read(*ws->tdoc, journal + "TQ2  A"));
+    EXPECT_TRUE(entity::deleteCurrent(ws->rt, *ws->tdoc).ok()) << c.journal;
+  }
+}
+
 TEST_F(DocTypes, JournalSaveAndDeleteRules) {
   Runtime& rt = ws->rt;
   addType("MIC", "CH", "A");
