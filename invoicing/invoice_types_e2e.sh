@@ -93,10 +93,9 @@ for row in "${types[@]}"; do
     type_in 1
     keys C-w
   fi
-  for _ in 1 2 3 4; do
-    screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" -e "Factura: " || break
-    keys Escape
-  done
+  # Esc, each after the program took the one before, while a row's form
+  # shows; the abandon's message is waited out, never answered.
+  escape_while "ADAUGARE LOT DE IESIRE" "Factura: "
   check "$type: the rows" "Loturi de iesire"
   keys Escape
   check "$type: validation pull-down" "VALIDARE / ANULARE"

@@ -29,10 +29,7 @@ type_in 0001
 # The header saved, the rows below it start with a row's add: Esc leaves the
 # row form (and the notice of its abandon), then the rows.
 check "the rows' first add" "ADAUGARE LOT DE IESIRE"
-for _ in 1 2 3; do
-  screen | grep -qF -e "ADAUGARE LOT DE IESIRE" -e "ESC apasat" || break
-  keys Escape
-done
+escape_while "ADAUGARE LOT DE IESIRE"
 check "the rows" "Loturi de iesire"
 keys Escape
 check "validation pull-down" "VALIDARE / ANULARE"
