@@ -22,7 +22,7 @@ class Runtime;
 
 struct OptionRequest {
   std::string kind = "OE";  // window kind
-  std::string palette = col::ERROR;
+  std::string palette = "ERROR";
   std::string title;
   std::vector<std::string> lines;
   std::vector<std::string> buttons;

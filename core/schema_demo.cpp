@@ -58,7 +58,7 @@ struct Palette {
 
 const char* const kColumns[12] = {col::NORMAL,    col::SELECTED, col::UNSELECT, col::BRIGHT,
                                   col::LOCKED,    col::BLIND,    col::TITLE,    col::BORDER,
-                                  col::ACTBORDER, col::HELP,     col::WARNING,  col::ERROR};
+                                  col::ACTBORDER, col::HELP,     col::WARNING,  "ERROR"};
 
 // The named palettes the windows ask for, then anonymous ones that windows
 // with palette "*" take in turn.

@@ -224,10 +224,10 @@ void registerInvoiceLineDeletes(Registry& reg) {
   reg.addCallable("FACR_DELETEA", [](Runtime& rt, Args&) {
     ui::Toolkit* tk = ui::uiOf(rt);
     if (!tk || !area(rt, "fac")) return Value::num(0);
-    ui::WindowRef q = ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Stergere toate",
-                                     Value::chr(col::ERROR),
-                                     {"Stergeti toate randurile documentului de iesire ?"},
-                                     {" Stergere toate ", " Abandon "}, 2);
+    ui::WindowRef q =
+        ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr("ERROR"),
+                       {"Stergeti toate randurile documentului de iesire ?"},
+                       {" Stergere toate ", " Abandon "}, 2);
     const Value chosen = tk->popupWindow(q);
     if (!chosen.isLogical() || !chosen.logical() || ui::optionsChoice(*q) != 1)
       return Value::num(0);

@@ -36,11 +36,11 @@ std::string textArg(const Value& v) {
 void noVatLine(Runtime& rt) {
   ui::Toolkit* tk = ui::uiOf(rt);
   if (!tk) return;
-  ui::WindowRef box = ui::newOptions(
-      *tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr(col::ERROR),
-      {"Poate fi executata doar pentru tipurile de documente ",
-       "pentru care este activata linia de TVA (\"t\" in Parametri)"},
-      {" Continuare "}, 1);
+  ui::WindowRef box =
+      ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr("ERROR"),
+                     {"Poate fi executata doar pentru tipurile de documente ",
+                      "pentru care este activata linia de TVA (\"t\" in Parametri)"},
+                     {" Continuare "}, 1);
   (void)tk->popupWindow(box);
 }
 

@@ -271,7 +271,7 @@ int lotDeleteAll(Runtime& rt) {
   if (!r.found) return 0;
   ui::Toolkit& tk = *ui::uiOf(rt);
   ui::WindowRef q = ui::newOptions(
-      tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr(col::ERROR),
+      tk, "OE", std::nullopt, std::nullopt, "Stergere toate", Value::chr("ERROR"),
       {"Stergeti toate randurile documentului de intrare ?"}, {" Stergere toate ", " Abandon "}, 2);
   const Value chosen = tk.popupWindow(q);
   if (!chosen.isLogical() || !chosen.logical() || ui::optionsChoice(*q) != 1) return 0;

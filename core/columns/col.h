@@ -15,7 +15,6 @@ using qv::col::ACTIVE;
 using qv::col::BLIND;
 using qv::col::BORDER;
 using qv::col::BRIGHT;
-using qv::col::ERROR;
 using qv::col::GROUP;
 using qv::col::HELP;
 using qv::col::LOCKED;

@@ -32,7 +32,7 @@ std::optional<std::vector<ui::ColourRow>> DbfColourTable::read(const std::string
   if (!table::Table::open(env_, fileOf(dir, name), m, nullptr, &t).ok()) return {};
   static const char* const kCols[12] = {col::NORMAL,    col::SELECTED, col::UNSELECT, col::BRIGHT,
                                         col::LOCKED,    col::BLIND,    col::TITLE,    col::BORDER,
-                                        col::ACTBORDER, col::HELP,     col::WARNING,  col::ERROR};
+                                        col::ACTBORDER, col::HELP,     col::WARNING,  "ERROR"};
   int pGroup = t->fieldPos(col::GROUP), pActive = t->fieldPos(col::ACTIVE),
       pPalette = t->fieldPos(col::PALETTE);
   int pc[12];

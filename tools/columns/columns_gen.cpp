@@ -42,6 +42,13 @@ std::string commentLines(const std::vector<std::string>& words, const std::strin
   return out + line + "\n";
 }
 
+// Field names a system header makes a macro (windows.h: ERROR): they get no
+// constant and the code spells them as text, since a unity build may put
+// such a header in the same unit as these.
+bool isSystemMacro(const std::string& name) {
+  return name == "ERROR";
+}
+
 std::string aggregate(const std::map<std::string, std::vector<std::string>>& tablesOf) {
   std::string s =
       "// Every column of the fixed tables, once: the names the code reads and\n"
@@ -49,13 +56,13 @@ std::string aggregate(const std::map<std::string, std::vector<std::string>>& tab
       "// structure gives it; above it, the tables (by alias) that have it.\n"
       "//\n"
       "// Layer: core. Include the table's own header (core/columns/<alias>.h) to\n"
-      "// say which table a file means; this one is what they share. The names\n"
-      "// are the fields' own, so no file that includes a system header making\n"
-      "// one of them a macro (windows.h: ERROR) may include these: only\n"
-      "// platform/ includes such headers.\n";
+      "// say which table a file means; this one is what they share. A field\n"
+      "// whose name a system header makes a macro (windows.h: ERROR) has no\n"
+      "// constant: the code spells it as text.\n";
   s += std::string(kRegenerate);
   s += "#pragma once\n\nnamespace qv::col {\n\n";
   for (const auto& [name, aliases] : tablesOf) {
+    if (isSystemMacro(name)) continue;
     s += commentLines(aliases, "");
     s += "inline constexpr char " + name + "[] = \"" + name + "\";\n";
   }
@@ -81,7 +88,8 @@ std::string tableHeader(const schema::TableSchema& t) {
     });
   });
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  for (const std::string& name : names) s += "using qv::col::" + name + ";\n";
+  for (const std::string& name : names)
+    if (!isSystemMacro(name)) s += "using qv::col::" + name + ";\n";
   s += "\n}  // namespace qv::col::" + ns + "\n";
   return s;
 }

@@ -281,7 +281,7 @@ void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
   };
   h.refuse = [t](const std::vector<std::string>& lines) {
     auto w = newOptions(*t, "OE", std::nullopt, std::nullopt, std::string(kAccessRefused),
-                        Value::chr(col::ERROR), lines, {" Continuare "}, 1);
+                        Value::chr("ERROR"), lines, {" Continuare "}, 1);
     t->popupWindow(w);
   };
   h.ask = [t](const PasswordPrompt& p) { return passwordPrompt(*t, p); };
@@ -302,7 +302,7 @@ void installCoreUiHooks(Runtime& rt, Toolkit& tk) {
   linkRefusal(rt) = [t](const std::vector<std::string>& lines) {
     auto w =
         newOptions(*t, "OE", std::nullopt, std::nullopt, std::string(" Conectare nereusita ! "),
-                   Value::chr(col::ERROR), lines, {" Continuare "}, 1);
+                   Value::chr("ERROR"), lines, {" Continuare "}, 1);
     t->popupWindow(w);
   };
 }

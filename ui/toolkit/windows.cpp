@@ -31,7 +31,7 @@ WindowRef Toolkit::newWindow(std::string flags, int top, int left, int bottom, i
     else if (w->has('W'))
       palette = Value::chr(col::WARNING);
     else if (w->has('E'))
-      palette = Value::chr(col::ERROR);
+      palette = Value::chr("ERROR");
   }
   w->palette = std::move(palette);
   w->kindData = std::move(kind12);
