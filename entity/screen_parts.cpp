@@ -94,7 +94,9 @@ void fitBeside(const Layout& l, std::vector<std::pair<int, BrowseColumn>>& own,
     int w = 0;
     for (const BrowseColumn& c : extra) w += widthOf(c.heading);
     for (const auto& [pos, c] : own)
-      if (pos != l.narrow)
+      if (c.flags.find('N') != std::string::npos)
+        continue;  // hidden: no room on the screen
+      else if (pos != l.narrow)
         w += widthOf(c.heading);
       else if (narrowAtLeast)
         w += kLeast + 1;
@@ -131,6 +133,8 @@ std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, i
   std::vector<BrowseColumn> extra;
   if (l.supplementary) {
     extra = supplementaryColumns(t);
+    fitBeside(l, own, extra, screen);
+  } else if (l.narrow >= 0) {
     fitBeside(l, own, extra, screen);
   }
   std::vector<BrowseColumn> cols;

@@ -87,6 +87,11 @@ PrintJob newPrint(JobSpec spec) {
   return j;
 }
 
+Column blankColumn(int width) {
+  return newColumn(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '),
+                   [] { return Value::chr(""); });
+}
+
 Column newColumn(std::string caption, ValueFn value, std::optional<std::string> picture,
                  std::optional<std::string> separators) {
   Column c;

@@ -185,6 +185,9 @@ PrintJob newPrint(JobSpec spec);
 // H_NEWPCOLUMN with a single caption/value/picture.
 Column newColumn(std::string caption, ValueFn value, std::optional<std::string> picture = {},
                  std::optional<std::string> separators = {});
+// A column of `width` blanks under a blank caption: the room between two
+// columns, which the driver lays side by side.
+Column blankColumn(int width);
 // The same with one entry per caption line / physical line.
 Column newColumnLines(std::vector<std::string> caption, std::vector<ValueFn> values,
                       std::vector<std::optional<std::string>> pictures = {},

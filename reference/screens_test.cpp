@@ -74,6 +74,22 @@ TEST_F(ReferenceScreens, VatTypesShowTheirLayoutsAndChapters) {
     for (const std::string& s : screen->screens) std::cerr << s;
 }
 
+// In each layout the name takes what the other columns leave, at most 60.
+TEST_F(ReferenceScreens, VatTypesNameTakesTheRoomLeft) {
+  // The first layout; Fereastra, the second; Fereastra, the third; Esc.
+  keys().keys({key::Enter, key::Down, key::Enter, key::Esc, key::Enter, key::Down, key::Down,
+               key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_ICM('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  const std::string bar = "\xb3";
+  for (const std::string& heads :
+       {bar + "N" + bar + "TipTVA" + bar + "Denumire" + std::string(52, ' ') + bar + " % ",
+        bar + " De la... " + bar + "N" + bar + "TipTVA" + bar + "Denumire" + std::string(46, ' ') +
+            bar + " % ",
+        "TipTVA" + bar + "Denumire" + std::string(28, ' ') + bar + " % " + bar + "TipPrc"})
+    EXPECT_TRUE(shown(heads)) << heads << "\n" << screen->screens.front();
+}
+
 // The pick list heads its date "Data modif"; the list heads it " De la ... ",
 // gives the name its whole width and prints the rate "999 %", blank on a
 // chapter.

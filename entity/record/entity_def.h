@@ -189,7 +189,8 @@ struct Layout {
   // has any. While they do not fit the screen, the columns at the positions
   // `dropOrder` (into `columns`) are dropped, in that order; the column at
   // position `narrow` (when >= 0) then takes the width left, at most its
-  // own, and is left out when that is under 8.
+  // own, and is left out when that is under 8. Without supplementary
+  // fields the column at `narrow` alone takes the width the others leave.
   bool supplementary = false;
   std::vector<int> dropOrder;
   int narrow = -1;

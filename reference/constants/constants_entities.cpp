@@ -69,6 +69,30 @@ std::string checkCode(Runtime& rt, const Value& x) {
   return "";
 }
 
+// The value of a dictionary code: a term of the rubric named by the code,
+// not wider than its terms.
+std::string termCheck(Runtime& rt, const std::string& typed) {
+  const std::string rubric = rt.getVar("CF_COD").str().substr(0, 12);
+  const int width = rubricWidth(rt, rubric);
+  const std::string term = rtrimBlanks(typed);
+  if (width > 0 && static_cast<int>(term.size()) > width)
+    return "Lungime termen > " + std::to_string(width);
+  std::string key = rubric;
+  key.resize(12, ' ');
+  if (term.empty() || !vfDict(rt, key + term).found) return "Termen inexistent !";
+  return "";
+}
+
+// The accepted form of a dictionary code: without its term it is read
+// again from the value.
+std::string constantFormCheck(Runtime& rt, const FormMode& m) {
+  if ((m.op != 'A' && m.op != 'E') || typeOf(rt) != "D") return "";
+  const std::string why = termCheck(rt, rt.getVar("CF_VALCOD").str());
+  if (why.empty()) return "";
+  if (ui::Toolkit* tk = entity::toolkitOf(rt)) tk->mesErr(why, 1.0);
+  return col::VALCOD;
+}
+
 // F1 on a dictionary code: the rubrics this application uses.
 void rubricsHelp(Runtime& rt, int top, int left, int bottom) {
   const std::string code = applicationCode(rt);
@@ -117,16 +141,10 @@ std::vector<FormField> constantFields(Runtime& rt) {
   }
   FormField code = plain("Valoare:", col::VALCOD);
   if (type == "D") {
-    code.valid = [](Runtime& r, const Value& x) -> std::string {
-      const std::string rubric = r.getVar("CF_COD").str().substr(0, 12);
-      const int width = rubricWidth(r, rubric);
-      const std::string term = rtrimBlanks(x.str());
-      if (width > 0 && static_cast<int>(term.size()) > width)
-        return "Lungime termen > " + std::to_string(width);
-      std::string key = rubric;
-      key.resize(12, ' ');
-      if (!vfDict(r, key + term).found) return "Termen inexistent !";
-      return "";
+    // A blank term passes here (another rubric clears it); the form's
+    // check refuses it at the end.
+    code.valid = [](Runtime& r, const Value& x) {
+      return trimBlanks(x.str()).empty() ? std::string() : termCheck(r, x.str());
     };
     code.helpRun = [](Runtime& r, int top, int left, int bottom) {
       entity::dictionaryHelp(r.getVar("CF_COD").str().substr(0, 12))(r, top, left, bottom);
@@ -270,7 +288,9 @@ void calculations(Runtime& rt, const std::string& code) {
         "999999999999.99"));
     items.push_back(ui::sayItem(3, 2, "Valoare:"));
     items.push_back(ui::sayItem(3, 13, ""));
-    auto w = ui::newGetWindow(*tk, "", tk->wTop(6), 20, tk->wTop(6) + 5, 59, std::string("CALCULE"),
+    // Frame, title and its rule, a blank line, the argument, a blank line,
+    // the value, a blank line and the frame: 9 rows.
+    auto w = ui::newGetWindow(*tk, "", tk->wTop(9), 20, tk->wBottom(9), 59, std::string("CALCULE"),
                               Value(), std::move(items));
     ui::WindowScope scope(*tk, w);
     Value ended = ui::readForm(*tk, *w);
@@ -297,6 +317,7 @@ entity::EntityRef constantsEntity() {
   d->formFor = [](Runtime& rt, const FormMode&) {
     return isFunction(typeOf(rt)) ? functionFields() : constantFields(rt);
   };
+  d->formCheck = constantFormCheck;
   d->formSizeOf = [](Runtime& rt, const FormMode&) {
     return isFunction(typeOf(rt)) ? std::pair<int, int>(0, 0) : std::pair<int, int>(68, 13);
   };

@@ -189,6 +189,21 @@ TEST_F(ConstantScreens, IntervalsAddOnFromTheLastOneAndCalculeShowsTheValue) {
   EXPECT_TRUE(shown("CALCULE"));
   EXPECT_TRUE(shown("260.0000"));
   EXPECT_TRUE(shown("Continuati ? [D,N] : "));
+  // "Valoare:" and its figure inside the window's frame (columns 20 to 59),
+  // its bottom edge below them.
+  bool inside = false;
+  for (const std::string& sc : screen->screens) {
+    const std::size_t at = sc.find("260.0000");
+    if (at == std::string::npos) continue;
+    const std::size_t from = sc.rfind('\n', at) + 1, end = sc.find('\n', at);
+    const std::string line = sc.substr(from, end - from);
+    const std::string below = sc.substr(end + 1, sc.find('\n', end + 1) - end - 1);
+    inside = line.size() > 59 && line.find("Valoare:") != std::string::npos && line[20] == '\xb3' &&
+             line[59] == '\xb3' && below.size() > 59 && below[20] != ' ';
+    EXPECT_TRUE(inside) << sc;
+    break;
+  }
+  EXPECT_TRUE(inside);
 }
 
 TEST_F(ConstantScreens, AFunctionIsAddedInTwoWindowsWithItsIntervals) {
@@ -249,6 +264,28 @@ TEST_F(ConstantScreens, AFunctionsViewShowsItsIntervalsBelowAndCalculates) {
   EXPECT_TRUE(shown("260.0000"));
 }
 
+// A function on whole-number intervals shows its limits without decimals;
+// its fixed amount keeps them.
+TEST_F(ConstantScreens, WholeNumberIntervalsShowWholeLimits) {
+  table::Table& cf = open("cf");
+  (void)cf.setOrder(1);
+  ASSERT_TRUE(cf.seek(Value::chr("TI"), table::SeekMode::Soft).ok());
+  keys().keys({key::Tab, key::Esc});
+  EXPECT_TRUE(rt.eval("CF_VIEW()", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  bool seen = false;
+  for (const std::string& sc : screen->screens) {
+    const std::size_t at = sc.find("5.00");
+    if (at == std::string::npos || sc.find("Lim. inferioara") == std::string::npos) continue;
+    const std::size_t from = sc.rfind('\n', at) + 1;
+    const std::string line = sc.substr(from, sc.find('\n', at) - from);
+    EXPECT_EQ(line.find("1.00"), std::string::npos) << sc;
+    EXPECT_EQ(line.find("3.00"), std::string::npos) << sc;
+    seen = true;
+  }
+  EXPECT_TRUE(seen);
+}
+
 class ConstantList : public Constants, public ui::TestKit {};
 
 TEST_F(ConstantList, EachConstantIsABlockWithItsValueOrItsIntervals) {
@@ -290,6 +327,23 @@ TEST_F(ConstantScreens, ADictionaryConstantIsAddedFromItsForm) {
   Constant c = findConstant(rt, "Moneda");
   ASSERT_TRUE(c.found);
   EXPECT_EQ(c.type, "D");
+  EXPECT_EQ(rtrimBlanks(rt.eval("CODICT('Moneda')").str()), "RON");
+}
+
+// Ctrl-W before the value is given does not save: the form goes back to
+// the value, which is then typed.
+TEST_F(ConstantScreens, ADictionaryConstantIsNotSavedWithoutItsTerm) {
+  keys().type("Moneda");
+  keys().keys({key::Enter});
+  keys().type("Moneda de lucru");
+  keys().keys({key::ctrl('W')});
+  // The term typed once the refusal's second has passed.
+  keys().push(term::Event{'R'}, 2000);
+  keys().type("ON");
+  keys().keys({key::ctrl('W'), key::Enter});
+  EXPECT_TRUE(rt.eval("CF_ADD_D()", Reach::Script).logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Termen inexistent !"));
   EXPECT_EQ(rtrimBlanks(rt.eval("CODICT('Moneda')").str()), "RON");
 }
 

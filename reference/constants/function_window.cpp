@@ -12,6 +12,7 @@
 #include "entity/screens.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
+#include "reference/constants/constants.h"
 #include "reference/constants/constants_entities.h"
 #include "reference/table_scope.h"
 #include "scripts/optools/menu.h"
@@ -53,8 +54,14 @@ ui::WindowRef linesBrowse(Runtime& rt, const entity::EntityDef& funi, table::Tab
                           const std::string& type) {
   ui::Toolkit& tk = *entity::toolkitOf(rt);
   std::vector<ui::FColumn> cols;
-  for (const entity::BrowseColumn& c : entity::columnsOf(funi, t))
-    if (c.field != col::CPRO || type == "P") cols.push_back(entity::browseColumn(rt, t, c));
+  for (entity::BrowseColumn c : entity::columnsOf(funi, t)) {
+    if (c.field == col::CPRO && type != "P") continue;
+    // The figures in the pictures of the type (whole limits for "I").
+    if (c.field == col::ARGI || c.field == col::ARGS || c.field == col::CFIX ||
+        c.field == col::CPRO)
+      c.picture = fieldPicture(rt, "funi", c.field, type).value_or(c.picture);
+    cols.push_back(entity::browseColumn(rt, t, c));
+  }
   auto w =
       ui::newFileWindow(tk, "", kHeaderBottom + 1, 0, tk.maxRow() - 1, tk.maxCol(),
                         entity::titleOf(rt, funi.alias, funi.title), Value(), std::move(cols), t);

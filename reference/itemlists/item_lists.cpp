@@ -9,6 +9,7 @@
 #include "entity/record/lookup.h"
 #include "entity/screens.h"
 #include "reference/entity_parts.h"
+#include "ui/form/suppfields.h"
 
 namespace qv::reference {
 namespace {
@@ -26,7 +27,8 @@ std::string codeAndName(Runtime& rt, table::Table& t, const std::string& field,
 }
 
 // A column whose text wraps in its width (at blanks and dashes), so a long
-// name goes on under it instead of over the next column.
+// name goes on under it instead of over the next column; a blank column
+// stands between two of them.
 output::Column wrapped(std::string caption, std::size_t width, output::ValueFn value) {
   caption.resize(width, ' ');
   return output::newColumn(std::move(caption), std::move(value), std::nullopt, std::string(" -,;"));
@@ -68,6 +70,9 @@ entity::EntityRef itemListEntity(bool customers) {
   // them beside the notes (dropped first when they do not fit); the entry
   // takes room, so the last two captions shorten.
   d->layouts = {{"Observatii", {0, 1, 2, 3}}, {"Campuri suplimentare", {0, 1, 2, 3}, true, {3}}};
+  // Without supplementary fields there is nothing to choose: no entry, and
+  // the bar's plain title.
+  d->layoutsWhen = [](Runtime&, table::Table& t) { return ui::hasSupplementaryFields(t); };
   d->markLayouts = true;
   d->menuFor = entity::shorterWithSupplementary(d->menu);
   d->pickColumns = {0, 1, 2, 3};
@@ -83,6 +88,9 @@ entity::EntityRef itemListEntity(bool customers) {
   };
   entity::FormField firmField = fieldOf(customers ? "Client:" : "Furnizor:", firm, "@!");
   firmField.state = keyState;
+  // The firm may be empty, and another row of it is no obstacle: only its
+  // existence is checked, by the related row.
+  firmField.valid = [](Runtime&, const Value&) { return std::string(); };
   firmField.note = entity::nameNote("FIRM_INITIALE");
   entity::FormField group = fieldOf("Grupa:", col::GRUPA, "@!");
   group.state = keyState;
@@ -128,14 +136,17 @@ output::JobSpec itemListJob(Runtime& rt, table::Table& t, bool customers) {
                           [&rt, tp, firm] {
                             return Value::chr(codeAndName(rt, *tp, firm, "firm", col::INITIALE));
                           }),
+                  output::blankColumn(1),
                   wrapped("Grupa", 21,
                           [&rt, tp] {
                             return Value::chr(codeAndName(rt, *tp, col::GRUPA, "grm", col::DENUM));
                           }),
+                  output::blankColumn(1),
                   wrapped("Articol", 31,
                           [&rt, tp] {
                             return Value::chr(codeAndName(rt, *tp, col::VELTO, "nomm", col::DENUM));
                           }),
+                  output::blankColumn(1),
                   // The notes, the first line over the second.
                   wrapped("Observatii", 50, [tp] {
                     return Value::chr(rtrimBlanks(tp->get(tp->fieldPos(col::OBS1)).str()) + "\r\n" +

@@ -74,7 +74,9 @@ TEST_F(ItemListScreens, EachTwinHasItsOwnTitleAndFormSize) {
     keys().keys({key::Esc});
     EXPECT_TRUE(run(w.browse).logical()) << w.browse;
     ASSERT_FALSE(screen->screens.empty());
-    EXPECT_TRUE(has(0, std::string(w.title) + " [")) << at(0);
+    // Without supplementary fields there is no layout to name.
+    EXPECT_TRUE(has(0, w.title)) << at(0);
+    EXPECT_FALSE(has(0, std::string(w.title) + " [")) << at(0);
     ASSERT_NE(ws->open(w.alias), nullptr);
     keys().keys({key::Esc});
     (void)run(w.add);
@@ -119,6 +121,7 @@ TEST_F(ItemListScreens, SupplementaryFieldsBringTheWindowEntryWithItsMark) {
   for (const char* caption : {"Fereastra ", "Vizualizare ", "Listare sel. ", "Esc-rev."})
     EXPECT_TRUE(has(0, caption)) << caption << "\n" << at(0);
   EXPECT_FALSE(has(0, "Listare selectiva")) << at(0);
+  EXPECT_TRUE(has(0, "Furnizori - articole [Observatii]")) << at(0);
   // The first layout is the notes', marked; the typed filter keeps one row.
   std::size_t opened = 0;
   while (opened < s.size() && s[opened].find("  Campuri suplimentare") == std::string::npos)
@@ -139,6 +142,31 @@ TEST_F(ItemListScreens, SupplementaryFieldsBringTheWindowEntryWithItsMark) {
   EXPECT_FALSE(has(chosen, "Note 0002")) << at(chosen);
   // "0002" once: on its row, no more on the filter line.
   EXPECT_EQ(at(chosen).find("0002"), at(chosen).rfind("0002")) << at(chosen);
+}
+
+// A second row of a firm is added as the first was: the firm is checked
+// only for its existence, whatever group and item follow.
+TEST_F(ItemListScreens, ASecondRowOfAFirmIsAdded) {
+  ASSERT_TRUE(
+      ws->add(*itemListEntity(false), {{"FURN", Value::chr("0002")}, {"GRUPA", Value::chr("ALIM")}})
+          .ok());
+  ASSERT_NE(ws->open("furn"), nullptr);
+  for (const char* group : {"MARF", "ALIM"}) {
+    keys().type("0002");
+    keys().keys({key::Enter});
+    keys().type(group);
+    keys().keys({key::Enter, key::ctrl('W'), key::Enter});
+    (void)run("FURN_ADD('r')");
+    EXPECT_FALSE(screen->shown("Cod EXISTENT !")) << group;
+    EXPECT_TRUE(screen->shown("--> BETA DISTRIBUTIE SRL")) << group;
+    EXPECT_EQ(keys().scriptLeft(), 0u) << group;
+  }
+  table::Table& t = *ws->open("furn");
+  std::vector<std::string> rows;
+  (void)t.setOrder(0);
+  for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
+    if (!t.deleted()) rows.push_back(ws->text(t, "FURN") + ws->text(t, "GRUPA"));
+  EXPECT_EQ(rows, (std::vector<std::string>{"0002   ALIM  ", "0002   MARF  ", "0002   ALIM  "}));
 }
 
 // The form shows the table's supplementary fields after the notes and

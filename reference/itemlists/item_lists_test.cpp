@@ -63,6 +63,9 @@ TEST_F(SupplierCustomerLists, TheListKeepsEachNameInItsColumn) {
                                    {"OBS1", Value::chr("Livrari lunare")},
                                    {"OBS2", Value::chr("contract anual")}})
                   .ok());
+  // A firm whose code and name fill the column.
+  ASSERT_TRUE(
+      ws->add(*suppliers, {{"FURN", Value::chr("0004")}, {"GRUPA", Value::chr("MARF")}}).ok());
   for (const char* alias : {"firm", "grm", "nomm"}) ASSERT_NE(ws->open(alias), nullptr) << alias;
   table::Table& t = *ws->open("furn");
   ASSERT_TRUE(t.goTop().ok());
@@ -79,8 +82,10 @@ TEST_F(SupplierCustomerLists, TheListKeepsEachNameInItsColumn) {
   for (std::size_t at = l.find('\r'); at != std::string::npos; at = l.find('\r', at + 1))
     ASSERT_EQ(l.substr(at, 2), "\r\n") << "a line printed over at " << at << "\n" << l;
   for (const char* text :
-       {"0001-ALFA COM SRL", "MARF-Marfuri", "CALC01-Calculator portabil", " TOTAL:    1"})
+       {"0001-ALFA COM SRL", "MARF-Marfuri", "CALC01-Calculator portabil", " TOTAL:    2"})
     EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
+  // Each column stands apart from the next one.
+  EXPECT_NE(l.find("0004-DELTA MARKET SRL MARF-Marfuri"), std::string::npos) << l;
   // The second line of notes under the first.
   const std::size_t first = l.find("Livrari lunare"), second = l.find("contract anual");
   ASSERT_NE(second, std::string::npos) << l;

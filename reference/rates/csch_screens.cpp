@@ -5,6 +5,7 @@
 // Layer: reference. See csch.h.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/access.h"
 #include "core/columns/columns.h"
@@ -316,11 +317,6 @@ namespace {
 
 constexpr int kRatesPage = 60;
 
-output::Column blankColumn(int width) {
-  return output::newColumn(std::string(static_cast<std::size_t>(width), ' '),
-                           [] { return Value::chr(""); });
-}
-
 // The width of a line of these columns, as the list driver lays them out.
 int lineWidthOf(const std::vector<output::Column>& columns) {
   output::JobSpec probe;
@@ -334,9 +330,9 @@ int lineWidthOf(const std::vector<output::Column>& columns) {
 // it, the title and then code, date and page) is `width` wide.
 void padTo(output::JobSpec& spec, int width) {
   std::vector<output::Column> probe = spec.columns;
-  probe.push_back(blankColumn(1));
+  probe.push_back(output::blankColumn(1));
   if (const int tail = 1 + width - lineWidthOf(probe); tail > 0)
-    spec.columns.push_back(blankColumn(tail));
+    spec.columns.push_back(output::blankColumn(tail));
 }
 
 }  // namespace
@@ -352,6 +348,7 @@ output::JobSpec rateListSpec(table::Table& t, bool revaluation) {
   spec.columns.push_back(output::newColumn("   Data   ", [tp, datac] {
     return Value::chr(h_Dtoc(tp->get(datac).date(), "zz.ll.aaaa"));
   }));
+  spec.columns.push_back(output::blankColumn(1));
   std::string heading = spec.name;
   heading.resize(25, ' ');
   spec.columns.push_back(output::newColumn(heading, [tp, mon, rate] {
@@ -379,16 +376,18 @@ output::JobSpec rateMatrixSpec(const std::vector<std::string>& currencies, bool 
   for (std::size_t i = 0; i < currencies.size(); ++i) {
     std::string heading = "   " + currencies[i];
     heading.resize(9, ' ');
+    // Ten positions a currency: a blank, then its nine.
+    core.push_back(output::blankColumn(1));
     core.push_back(
         output::newColumn(heading, [rows, at, i] { return Value::chr((*rows)[*at].cells[i]); }));
   }
   const int used = lineWidthOf(core);
   const int before = std::max(0, (kRatesPage - used) / 2);
   if (before > 0) {
-    std::vector<output::Column> probe{blankColumn(before)};
+    std::vector<output::Column> probe{output::blankColumn(before)};
     probe.insert(probe.end(), core.begin(), core.end());
     const int lead = before - (lineWidthOf(probe) - used - before);  // less the driver's gap
-    if (lead > 0) spec.columns.push_back(blankColumn(lead));
+    if (lead > 0) spec.columns.push_back(output::blankColumn(lead));
   }
   spec.columns.insert(spec.columns.end(), core.begin(), core.end());
   padTo(spec, kRatesPage);
@@ -581,10 +580,10 @@ std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
                                       bool revaluation) {
   const int mon = t.fieldPos(col::MONEDA), datac = t.fieldPos(col::DATAC);
   const int rate = t.fieldPos(revaluation ? col::CURSREV : col::CURS);
-  std::map<std::int32_t, std::map<std::string, double>> byDay;
+  std::map<std::int32_t, std::set<std::string>> byDay;
   for (; !t.eof(); (void)t.skip(1))
     if (!revaluation || t.get(rate).num() != 0)
-      byDay[t.get(datac).date().day][trimBlanks(t.get(mon).str())] = t.get(rate).num();
+      byDay[t.get(datac).date().day].insert(trimBlanks(t.get(mon).str()));
   std::vector<RateMatrixRow> rows;
   if (byDay.empty()) return rows;
   // The rates valid at a day, a row of exactly that day or not.
@@ -597,12 +596,12 @@ std::vector<RateMatrixRow> rateMatrix(Runtime& rt, table::Table& t,
     return row;
   };
   rows.push_back(validAt(Date{byDay.begin()->first - 1}));
-  for (const auto& [day, rates] : byDay) {
-    RateMatrixRow r{Date{day}, {}};
-    for (const std::string& c : currencies) {
-      auto it = rates.find(trimBlanks(c));
-      r.cells.push_back(it != rates.end() ? formatNumber(it->second, 9, 6) : "    -    ");
-    }
+  // A day with a row of the currency shows the rate valid that day: a
+  // row of one kind only leaves the other kind's rate as it was.
+  for (const auto& [day, named] : byDay) {
+    RateMatrixRow r = validAt(Date{day});
+    for (std::size_t i = 0; i < currencies.size(); ++i)
+      if (!named.count(trimBlanks(currencies[i]))) r.cells[i] = "    -    ";
     rows.push_back(r);
   }
   rows.push_back(validAt(Date{byDay.rbegin()->first + 1}));

@@ -183,6 +183,40 @@ TEST_F(RateScreens, TheMatrixHasTheDayBeforeEachDateAndTheDayAfter) {
   EXPECT_TRUE(rateMatrix(rt, t, {"EUR", "USD"}, true).empty());
 }
 
+// A day whose row of a currency has one kind of rate only shows, under the
+// other kind, the rate still valid that day (not the row's 0).
+TEST_F(RateScreens, TheMatrixShowsTheValidRateOnARowOfTheOtherKind) {
+  table::Table& t = open("csch");
+  ASSERT_TRUE(t.append().ok());
+  ASSERT_TRUE(t.put(t.fieldPos("MONEDA"), Value::chr("USD")).ok());
+  ASSERT_TRUE(t.put(t.fieldPos("DATAC"), Value::date(Date::fromYmd(2024, 3, 5))).ok());
+  ASSERT_TRUE(t.put(t.fieldPos("CURS"), Value::num(0, 12, 6)).ok());
+  ASSERT_TRUE(t.put(t.fieldPos("CURSREV"), Value::num(4.6, 12, 6)).ok());
+  ASSERT_TRUE(t.commit(false).ok());
+  ASSERT_TRUE(t.unlockAll().ok());
+  EXPECT_DOUBLE_EQ(rt.eval("VF_CSCHD('USD', STOD('20240305'))").num(), 4.59);
+  const std::string none = "    -    ";
+  struct Case {
+    bool revaluation;
+    std::vector<std::vector<std::string>> cells;  // the day before, each date, the day after
+  } cases[] = {
+      {false,
+       {{none, none},
+        {" 4.970000", " 4.590000"},
+        {" 4.980000", " 4.590000"},
+        {" 4.980000", " 4.590000"}}},
+      {true, {{none, none}, {none, " 4.600000"}, {none, " 4.600000"}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(t.setOrder(2).ok());
+    ASSERT_TRUE(t.goTop().ok());
+    std::vector<RateMatrixRow> rows = rateMatrix(rt, t, {"EUR", "USD"}, c.revaluation);
+    ASSERT_EQ(rows.size(), c.cells.size()) << c.revaluation;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i].cells, c.cells[i]) << c.revaluation << " " << i;
+  }
+}
+
 // The matrix printed: its heading whole across a page of 60 columns, the
 // date and currency columns centred under it.
 TEST_F(RateScreens, TheMatrixIsCentredOnAPageOf60Columns) {
@@ -221,7 +255,8 @@ TEST_F(RateScreens, TheMatrixIsCentredOnAPageOf60Columns) {
     const std::size_t after = 60 - (end + 3);  // the last heading "   XXX   "
     EXPECT_LE(date > after ? date - after : after - date, 1u) << text;
     EXPECT_EQ(lines[2].find("01.12.2026"), date) << text;
-    EXPECT_NE(lines[2].find("4.990000", date), std::string::npos) << text;
+    // Each currency's nine positions after a blank.
+    EXPECT_NE(lines[2].find("01.12.2026  4.990000", date), std::string::npos) << text;
   }
 }
 
@@ -250,8 +285,8 @@ TEST_F(RateScreens, TheRateListHeadsItsRatesWithItsName) {
   EXPECT_TRUE(lines[0].ends_with("Pag.  1")) << text;
   // The newest rate of a currency first.
   EXPECT_NE(lines[1].find("Curs de schimb operatii"), std::string::npos) << text;
-  EXPECT_NE(lines[2].find("05.03.2024"), std::string::npos) << text;
-  EXPECT_NE(lines[2].find("1 EUR =  4.980000 LEI"), std::string::npos) << text;
+  // The date and the rate apart.
+  EXPECT_NE(lines[2].find("05.03.2024 1 EUR =  4.980000 LEI"), std::string::npos) << text;
 }
 
 TEST(PeriodList, TheLast24MonthsBeforeTheWorkingMonthNewestFirst) {

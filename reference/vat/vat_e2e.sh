@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QBRANI under tmux on a fresh demo database: a VAT type with a new rate is
-# added in "Cote TVA" and becomes the current row of its type at once, so
-# the item form takes it from the type pick list (F1) with its rate.
+# added in "Cote TVA"; it is stored not current, so the current rows leave
+# it out and the third layout shows it with "NU".
 #   reference/vat/vat_e2e.sh <build-dir>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/tmux_checks.sh"
@@ -24,23 +24,15 @@ keys 5 Enter
 keys C-w
 check "save question" "Salvati ?"
 keys Enter
-check "the new row is current" "Taxa noua"
+# The Adaugare pull-down stays open over the title.
+check "back in the browse" " curente]"
+absent "the new row is not among the current ones" "Taxa noua"
+row_check "stored not current" "$work/db/ICM.DBF" ICMPOZ=TN CRT=F ICM=5
+# Fereastra, the third layout: the new row with its flag "NU".
+keys Escape Left Left Left Enter Down Down Enter
+check "third layout" "[3. Tip urmator/precedent]"
+check "the new row, not current" "2024.01.01   NU  TN     Taxa noua"
 keys Escape Escape
-check "back in the menu" "Terminare"
-# Cataloage / Nomenclator articole: edit CALC01, F1 on "Tip TVA:" (the sixth field).
-keys Up Up Up Up Enter
-check "item browse" "Nomenclator articole ["
-keys Right Right Enter
-check "item form" "MODIFICARE ARTICOL"
-keys Enter Enter Enter Enter Enter F1
-check "VAT type pick list" "Cote TVA"
-keys End
-check "the new type is offered" "Taxa noua"
-keys Enter Enter
-check "the rate of the new type" "Cota TVA:   5 %"
-keys C-w Enter
-check "saved" "Nomenclator articole ["
-keys Escape
 check "menu again" "Terminare"
 keys Escape
 check "end question" "Sfirsit program ?"

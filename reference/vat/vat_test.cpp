@@ -1,5 +1,5 @@
 // The VAT rate types over the demo database: the type and rate at a date
-// through previous types, the current-row rule at every save, the level of
+// through previous types, the current flag each row keeps, the level of
 // a chapter, the rate guess and the VAT operation codes.
 #include <gtest/gtest.h>
 
@@ -91,39 +91,37 @@ TEST_F(VatTypes, TheTypeAtADateFollowsThePreviousTypes) {
   EXPECT_FALSE(rt().eval("VAL_TVAC(DATE(), 'Q', 24)").logical());
 }
 
-TEST_F(VatTypes, TheLatestRowOfATypeIsTheOnlyCurrentOne) {
+// The flag is the row's own: a new row is not current (a later date takes
+// nothing from the current row), a copy keeps its source's flag, an edit
+// keeps the row's, a delete leaves the others as they are.
+TEST_F(VatTypes, ARowKeepsTheCurrentFlagItIsSavedWith) {
   // The demo's standard type: 2010 24 %, 2016 20 %, 2017 19 % current.
   EXPECT_EQ(rowsOf("AS"), "20100701:24:-:0 20160101:20:-:0 20170101:19:C:0 ");
-  // A newer row moves "current" to it and raises the counter of the row it
-  // took the flag from.
   ASSERT_TRUE(ws->add(*def, row(day(2025, 8, 1), "AS", 21, "AS")).ok());
-  EXPECT_EQ(rowsOf("AS"), "20100701:24:-:0 20160101:20:-:0 20170101:19:-:1 20250801:21:C:0 ");
-  // The item form now takes the new rate for the type.
+  EXPECT_EQ(rowsOf("AS"), "20100701:24:-:0 20160101:20:-:0 20170101:19:C:0 20250801:21:-:0 ");
+  // The item form still takes the current row's rate for the type.
   auto items = itemsEntity();
   ASSERT_TRUE(ws->open("nomm"));
-  Runtime::Frame f(rt(), "ITEM");
-  entity::declareBuffer(rt(), *items);
-  entity::initBuffer(rt(), *items);
-  EXPECT_EQ(rt().getVar("NOMM_TVA").num(), 21);
-  // A copy of an older row (it carried the flag of its source) is not current.
+  {
+    Runtime::Frame f(rt(), "ITEM");
+    entity::declareBuffer(rt(), *items);
+    entity::initBuffer(rt(), *items);
+    EXPECT_EQ(rt().getVar("NOMM_TVA").num(), 19);
+  }
+  // A copy of the current row (the buffer read from it) is current too.
   auto copy = row(day(2018, 1, 1), "AS", 19, "AS");
   copy["CRT"] = Value::logical(true);
   ASSERT_TRUE(ws->add(*def, copy).ok());
   EXPECT_EQ(rowsOf("AS"),
-            "20100701:24:-:0 20160101:20:-:0 20170101:19:-:1 20180101:19:-:0 20250801:21:C:0 ");
-  // Deleting the newest row gives the flag back to the latest one left.
-  ASSERT_TRUE(onRow("AS", 2025));
-  ASSERT_TRUE(ws->remove(*def).ok());
-  EXPECT_EQ(rowsOf("AS"), "20100701:24:-:0 20160101:20:-:0 20170101:19:-:1 20180101:19:C:1 ");
-  // An edit repairs a type left with two current rows by a foreign program.
-  table::Table* t = ws->open("icm");
-  ASSERT_TRUE(onRow("AS", 2010));
-  ASSERT_TRUE(t->lockRecord(t->recNo()).ok());
-  ASSERT_TRUE(t->put(t->fieldPos("CRT"), Value::logical(true)).ok());
-  ASSERT_TRUE(t->flush().ok());
-  (void)t->unlockAll();
+            "20100701:24:-:0 20160101:20:-:0 20170101:19:C:0 20180101:19:C:0 20250801:21:-:0 ");
+  // An edit keeps each row's flag; a delete moves none.
+  ASSERT_TRUE(onRow("AS", 2017));
   ASSERT_TRUE(ws->edit(*def, {{"DENUM", Value::chr("Cota veche")}}).ok());
-  EXPECT_EQ(rowsOf("AS"), "20100701:24:-:1 20160101:20:-:0 20170101:19:-:1 20180101:19:C:1 ");
+  ASSERT_TRUE(onRow("AS", 2025));
+  ASSERT_TRUE(ws->edit(*def, {{"DENUM", Value::chr("Cota noua")}}).ok());
+  ASSERT_TRUE(onRow("AS", 2018));
+  ASSERT_TRUE(ws->remove(*def).ok());
+  EXPECT_EQ(rowsOf("AS"), "20100701:24:-:0 20160101:20:-:0 20170101:19:C:1 20250801:21:-:1 ");
   // The type and date of a new row must be free.
   EXPECT_EQ(ws->add(*def, row(day(2016, 1, 1), "AS", 5, "AS")).message,
             "Modificari de alt utilizator. ADAUGARE ABANDONATA !");

@@ -75,13 +75,13 @@ std::vector<entity::BrowseColumn> columns() {
   current.data = [](Runtime&, table::Table& t) {
     return Value::chr(yesNo(t.get(t.fieldPos(col::CRT)).logical()));
   };
-  entity::BrowseColumn name = columnOf(std::string(51, ' '), col::DENUM);
+  // The name takes what the other columns of a layout leave, at most 60.
+  entity::BrowseColumn name = columnOf(std::string(60, ' '), col::DENUM);
   name.heading.replace(0, 8, "Denumire");
   name.substring = true;
   // The list prints the whole name (60), so the columns after it keep
   // their places.
   entity::BrowseColumn listName = name;
-  listName.heading.resize(60, ' ');
   entity::BrowseColumn shortName = name;
   shortName.heading.resize(35);
   entity::BrowseColumn onlyCurrent = current;
@@ -105,26 +105,12 @@ std::vector<entity::BrowseColumn> columns() {
           onlyCurrent};
 }
 
-// ---- The current-row rule ------------------------------------------------------
+// ---- The buffer ---------------------------------------------------------------------
 
 std::string bufferType(Runtime& rt) {
   std::string t = rt.getVar("ICM_ICMPOZ").str();
   t.resize(6, ' ');
   return t;
-}
-
-// Inside the log bracket of every save and delete (the file is locked).
-bool applyCurrentRule(Runtime& rt, char op) {
-  auto& areas = coreState(rt).areas;
-  table::Table* t = areas.table(areas.areaOf("icm"));
-  if (!t) return false;
-  const std::uint32_t self = t->recNo();
-  std::string type = op == 'D' ? t->get(t->fieldPos(col::ICMPOZ)).str() : bufferType(rt);
-  bool current = markCurrentRows(*t, type, self, rt.getVar("ICM_DATA").date(), op == 'D');
-  (void)t->goTo(self);
-  rt.setVar("ICM_CRT", Value::logical(current));
-  rt.setVar("ICM_CRTC", Value::chr(yesNo(current)));
-  return true;
 }
 
 // ---- The form ---------------------------------------------------------------------
@@ -271,43 +257,6 @@ void positionAtDate(Runtime& rt, table::Table& t, const std::string& start) {
 
 }  // namespace
 
-bool markCurrentRows(table::Table& t, const std::string& type, std::uint32_t self, Date selfDate,
-                     bool selfDeleted) {
-  std::string key = type.substr(0, 6);
-  key.resize(6, ' ');
-  const int pos = t.fieldPos(col::ICMPOZ), data = t.fieldPos(col::DATA), crt = t.fieldPos(col::CRT),
-            upd = t.fieldPos(col::NB_UPD);
-  if (!pos || !data || !crt) return false;
-  struct Row {
-    std::uint32_t rec;
-    Date day;
-  };
-  std::vector<Row> rows;
-  const int order = t.order();
-  (void)t.setOrder(0);
-  for ((void)t.goTop(); !t.eof(); (void)t.skip(1))
-    if (!t.deleted() && t.recNo() != self && t.get(pos).str() == key)
-      rows.push_back({t.recNo(), t.get(data).date()});
-  (void)t.setOrder(order);
-  if (self && !selfDeleted) rows.push_back({self, selfDate});
-  std::uint32_t latest = 0;
-  Date best;
-  for (const Row& r : rows)
-    if (!latest || r.day > best) {
-      latest = r.rec;
-      best = r.day;
-    }
-  for (const Row& r : rows) {
-    if (r.rec == self || !t.goTo(r.rec).ok()) continue;
-    bool want = r.rec == latest;
-    if (t.get(crt).logical() == want) continue;
-    (void)t.put(crt, Value::logical(want));
-    if (upd) (void)t.put(upd, Value::num(entity::nextCounter(t.get(upd).num()), 3, 0));
-  }
-  (void)t.flush();
-  return self && !selfDeleted && latest == self;
-}
-
 entity::EntityRef vatTypesEntity() {
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = "icm";
@@ -319,10 +268,13 @@ entity::EntityRef vatTypesEntity() {
   d->keyField = col::ICMPOZ;
   d->fields = formFields();
   d->columns = columns();
-  d->layouts = {{"1. Cote curente", {kOnlyCurrent, kLevel, kType, kName, kRate}},
-                {"2. Istoric cote", {kFrom, kLevel, kType, kName, kRate}},
+  d->layouts = {{"1. Cote curente", {kOnlyCurrent, kLevel, kType, kName, kRate}, false, {}, 3},
+                {"2. Istoric cote", {kFrom, kLevel, kType, kName, kRate}, false, {}, 3},
                 {"3. Tip urmator/precedent",
-                 {kFrom, kLevel, kCurrent, kType, kNameShort, kRate, kPrev, kNext}}};
+                 {kFrom, kLevel, kCurrent, kType, kName, kRate, kPrev, kNext},
+                 false,
+                 {},
+                 4}};
   d->pickColumns = {kPickFrom, kLevel, kType, kNameShort, kRate};
   d->lists = {{"Listare selectiva",
                "ICM",
@@ -343,11 +295,9 @@ entity::EntityRef vatTypesEntity() {
       return (!entity::currentBrowse(rt, icm) && !vatPick(rt).chapters) ? false : run(rt, w);
     };
   }
-  d->lockFile = [](Runtime&, char) { return true; };
   d->keyTaken = [](Runtime& rt, table::Table&, std::uint32_t self) {
     return typeDateTaken(rt, bufferType(rt), rt.getVar("ICM_DATA").date(), self);
   };
-  d->preWrite = applyCurrentRule;
   d->afterRead = [](Runtime& rt) {
     rt.setVar("ICM_CRTC", Value::chr(yesNo(rt.getVar("ICM_CRT").logical())));
   };

@@ -1,17 +1,15 @@
 // The VAT rate types (table icm) as an entity over the template: one row per
 // type and valid-from date, chapters (level "C") without rate or links, and
-// the rule of the current row.
+// the flag of the current row.
 //
 // Layer: reference (subsystem 5), over the entity template.
 //
-// The current row (CRT): no screen sets it. Every add, copy, edit or delete
-// of a row, under a file lock of icm and inside the same operations-log
-// bracket, marks current the latest-dated live row of that type and no other
-// row of it, raising the counter of each row it changes. So a new type can
-// be chosen for an item as soon as it is saved, and a copy never leaves two
-// current rows. "Curent:" only shows the flag.
+// The current row (CRT): no screen sets it. "Curent:" only shows it (as
+// ICM_CRTC) and the row keeps what it shows: a new row is not current, a
+// copy keeps the flag of its source, an edit keeps its own. A later row of
+// a type does not take the flag from an earlier one (it may be dated ahead).
 //
-// Contents: vatTypesEntity, markCurrentRows, VatPick vatPick, checkVatLevel, text.
+// Contents: vatTypesEntity, VatPick vatPick, checkVatLevel, text.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +21,6 @@
 namespace qv::reference {
 
 entity::EntityRef vatTypesEntity();
-
-// The current-row rule over the rows of `type` (icm selected, file-locked by
-// the caller): `self` is the record being saved (it will have `selfDate`) or
-// deleted (`selfDeleted`), 0 for none. Answers whether `self` is the current
-// row; every other row of the type that changes flag is written with its
-// counter raised.
-bool markCurrentRows(table::Table& icm, const std::string& type, std::uint32_t self, Date selfDate,
-                     bool selfDeleted);
 
 // The arguments of the pick list HLP_ICM beyond the template's, for one call.
 struct VatPick {

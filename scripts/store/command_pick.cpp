@@ -29,11 +29,13 @@ std::optional<std::string> pickCommand(Runtime& rt, const PickRequest& req) {
       current = static_cast<int>(i) + 1;
       break;
     }
+  // Each column as wide as its field (code 6, name 30): a column is as wide
+  // as its heading.
   std::vector<ui::LColumn> cols;
-  cols.push_back(ui::newLColumn(Value::chr("Cod"), [&rows](int row) {
+  cols.push_back(ui::newLColumn(Value::chr("Cod   "), [&rows](int row) {
     return Value::chr(padCode(rows[static_cast<std::size_t>(row - 1)].code));
   }));
-  cols.push_back(ui::newLColumn(Value::chr("Denumire"), [&rows](int row) {
+  cols.push_back(ui::newLColumn(Value::chr(padRight("Denumire", 30)), [&rows](int row) {
     return Value::chr(rows[static_cast<std::size_t>(row - 1)].name);
   }));
   auto w =

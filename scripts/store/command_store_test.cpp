@@ -16,6 +16,7 @@
 #include "scripts/store/command_pick.h"
 #include "scripts/store/hooks.h"
 #include "scripts/testing/store_test_util.h"
+#include "scripts/testing/test_screen.h"
 #include "ui/toolkit/testkit.h"
 #include "ui/toolkit/ui_runtime.h"
 
@@ -279,6 +280,20 @@ TEST_F(Store, PickListTypesTheChosenCode) {
   EXPECT_EQ(typed, (std::vector<int>{kKeyCtrlY, 'A'}));
   vb->keys({key::Esc});
   EXPECT_FALSE(hlpGcmd(s.rt, q, Value()));
+}
+
+// The pick list shows each code and name whole, under "Cod" and "Denumire".
+TEST_F(Store, PickListShowsWholeCodesAndNames) {
+  table.append({{"AUDS", "Audit securitate sistem", "x"}, {"AUDT", "Audit tranzactii", "x"}});
+  testing::RecordingScreen screen(s.rt);
+  screen.vb->keys({key::Esc});
+  PickRequest q;
+  q.prefix = "AUD";
+  EXPECT_FALSE(hlpGcmd(s.rt, q, Value()));
+  for (const char* text :
+       {"Cod", "Denumire", "AUDS", "AUDT", "Audit securitate sistem", "Audit tranzactii"})
+    EXPECT_TRUE(screen.shown(text)) << text << "\n"
+                                    << (screen.screens.empty() ? "" : screen.screens.back());
 }
 
 TEST(StoreWithoutTable, TheCallersTextRuns) {
