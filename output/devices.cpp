@@ -201,6 +201,22 @@ std::string expandDeviceTemplate(const std::string& path, const TemplateParams& 
   return dir + name;
 }
 
+std::string printerRowPath(const std::string& dir, const std::string& file) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  if (d.empty() || (!dir.empty() && file.rfind(dir, 0) == 0 && file.size() > dir.size()))
+    return file;
+  if (!file.empty() && file.front() == '|') return file;
+  if (file.empty() || isSystemPrinterDevice(file)) {
+    // The directory names a file (the template) when its last part has an
+    // extension; a bare directory leaves the device as it is.
+    std::size_t slash = d.find_last_of('/');
+    bool names = d.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
+    return names || file.empty() ? d : file;
+  }
+  return d + "/" + file;
+}
+
 std::string temporaryDeviceName(const std::string& name) {
   std::size_t dot = name.find_last_of('.');
   std::size_t slash = name.find_last_of('/');

@@ -67,6 +67,12 @@ struct TemplateParams {
   std::string appCode;  // one character
 };
 std::string expandDeviceTemplate(const std::string& path, const TemplateParams& p);
+// The device path of the catalogue's printer row: its directory (as written,
+// or ending with the separator) and its file name. A name that is empty or a
+// device ("PRN", "LPT1"...) gives way to a directory whose last part names a
+// file (the template written in the path); "|" names and names already under
+// the directory stay; otherwise the name goes into the directory.
+std::string printerRowPath(const std::string& dir, const std::string& file);
 // ".LST" becomes ".~~~" (the temporary name of a printer file).
 std::string temporaryDeviceName(const std::string& name);
 

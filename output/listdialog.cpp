@@ -37,15 +37,6 @@ bool empty(const std::string& s) {
   return trimBlanks(s).empty();
 }
 
-// The densest character density the printer has a sequence for (10 when
-// it has none).
-int densestDensity(const PrinterType& p) {
-  int cpi = 10;
-  for (int c : {10, 12, 17, 20})
-    if (!empty(cpiSeq(p, c))) cpi = c;
-  return cpi;
-}
-
 }  // namespace
 
 std::string decodeSequence(std::string_view text) {
@@ -228,13 +219,7 @@ bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* p
     if (job.feed.empty()) j.feed = feedPolicyFor(pageLength, lines);
     int cpi = 10;
     if (prt) {
-      // Only paper has a width: the screen's viewer scrolls sideways and a
-      // disc file keeps its lines whole, at the densest the printer has.
-      const bool paper = dest.kind == Destination::Printer;
-      if (!chooseDensity(*prt, pap->width, width, &cpi, paper ? error : nullptr)) {
-        if (paper) return false;
-        cpi = densestDensity(*prt);
-      }
+      if (!chooseDensity(*prt, pap->width, width, &cpi, error)) return false;
       j.cpiSeq = decodeSequence(cpiSeq(*prt, cpi));
     }
     j.cpi = cpi;

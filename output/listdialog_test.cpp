@@ -117,18 +117,11 @@ TEST(ListDialog, PageLongerThanPaperKeepsTheJob) {
   EXPECT_EQ(job.flags, "P");
 }
 
-// A line wider than the paper holds at any density: only the printer
-// refuses it, saying what to do; the screen and the disc files take it
-// whole, the disc file at the printer's densest setting.
-TEST(ListDialog, OnlyPaperRefusesAWideLine) {
-  struct Case {
-    const char* destination;
-    bool accepted;
-    int cpi;
-  } cases[] = {
-      {"IMPRIMANTA", false, 0}, {"DISC", true, 17}, {"ECRAN", true, 17}, {"TEXT1", true, 17}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.destination);
+// A line wider than the paper holds at any density is refused whatever the
+// destination, saying what to do, and the dialog stays with the job as it was.
+TEST(ListDialog, EveryDestinationRefusesAWideLine) {
+  for (const char* destination : {"IMPRIMANTA", "DISC", "ECRAN", "TEXT1"}) {
+    SCOPED_TRACE(destination);
     PrintJob job;
     job.code = "FACNEINC";
     job.lineWidth = 143;
@@ -136,20 +129,11 @@ TEST(ListDialog, OnlyPaperRefusesAWideLine) {
     PaperType a4{"A4", "U1", 80, 72, false};
     PrinterType p = matrix();  // 17 cpi at most: 133 columns
     DialogChoice c;
-    c.destination = k.destination;
+    c.destination = destination;
     std::string err;
-    EXPECT_EQ(applyDialog(job, c, &p, &a4, "03", &err), k.accepted);
-    if (!k.accepted) {
-      EXPECT_EQ(err, std::string("Lat.pagina:143 > lat.hartie:133") + kWiderPaper);
-      EXPECT_EQ(job.code, "FACNEINC") << "a refused choice leaves the job";
-      continue;
-    }
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(job.lineWidth, 143);
-    if (std::string(k.destination) == "DISC") {
-      EXPECT_EQ(job.cpi, k.cpi);
-      EXPECT_EQ(job.cpiSeq, "\x0f");
-    }
+    EXPECT_FALSE(applyDialog(job, c, &p, &a4, "03", &err));
+    EXPECT_EQ(err, std::string("Lat.pagina:143 > lat.hartie:133") + kWiderPaper);
+    EXPECT_EQ(job.code, "FACNEINC") << "a refused choice leaves the job";
   }
 }
 

@@ -100,6 +100,23 @@ ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody b
   return out;
 }
 
+PrintJob viewerListJob(const std::string& station, const std::string& title,
+                       const std::string& company, int lineWidth) {
+  PrintJob job;
+  job.flags = "P";
+  job.code = "LISTA_" + station;
+  job.name = trimBlanks(title);
+  job.titles = {[title] { return std::optional<std::string>(trimBlanks(title)); }};
+  if (!company.empty())
+    job.titles.push_back([company] { return std::optional<std::string>(company); });
+  // The viewer's lines and two columns, with no margins of their own: the
+  // dialog spreads the paper's slack around them.
+  job.lineWidth = (lineWidth > 0 ? lineWidth : 80) + 2;
+  job.leftOdd = job.leftEven = job.rightOdd = job.rightEven = 0;
+  job.cpi = 10;
+  return job;
+}
+
 OutputHost hostFromRuntime(Runtime& rt) {
   OutputHost h;
   h.station = h_StatId();
@@ -108,7 +125,8 @@ OutputHost hostFromRuntime(Runtime& rt) {
   c.station = h.station;
   c.appCode = rt.getVar("H_APPLCODE").isText() ? rt.getVar("H_APPLCODE").str() : std::string();
   if (const CatalogueEntry* e = entryOf(rt, "lst")) c.listDir = e->dir;
-  if (const CatalogueEntry* e = entryOf(rt, "prn")) c.printerPath = trimBlanks(e->file);
+  if (const CatalogueEntry* e = entryOf(rt, "prn"))
+    c.printerPath = printerRowPath(trimBlanks(e->dir), trimBlanks(e->file));
   std::optional<std::string> testLpt1 = c.env->variable("TEST_LPT1");
   c.testLpt1 = printerTestFromEnv(testLpt1 ? testLpt1->c_str() : nullptr);
   std::string tmpDir;
@@ -194,25 +212,18 @@ void installPrintHooks(Runtime& rt) {
     job.lineWidth = 80;
     runList(tk, host, job, [text](Printer& p, PrintJob& j) { return printMemo(p, j, text); });
   });
-  ui::setViewPrintHook(rt, [r](ui::Toolkit& tk, const std::string& file, const std::string& title) {
-    OutputHost host = hostFromRuntime(*r);
-    PrintJob job;
-    job.flags = "P";
-    job.code = "LISTA_" + host.station;
-    job.name = trimBlanks(title);
-    std::string company = trimBlanks(x_SocData(*r, col::SH_NAME));
-    job.titles = {[title] { return std::optional<std::string>(trimBlanks(title)); }};
-    if (!company.empty())
-      job.titles.push_back([company] { return std::optional<std::string>(company); });
-    job.lineWidth = 82;
-    job.cpi = 10;
-    runList(tk, host, job, [file, &tk](Printer& p, PrintJob& j) {
-      std::string error;
-      bool ok = printTextFile(p, j, file, &error);
-      if (!error.empty()) tk.mesErr(error, 0);
-      return ok;
-    });
-  });
+  ui::setViewPrintHook(
+      rt, [r](ui::Toolkit& tk, const std::string& file, const std::string& title, int lineWidth) {
+        OutputHost host = hostFromRuntime(*r);
+        PrintJob job =
+            viewerListJob(host.station, title, trimBlanks(x_SocData(*r, col::SH_NAME)), lineWidth);
+        runList(tk, host, job, [file, &tk](Printer& p, PrintJob& j) {
+          std::string error;
+          bool ok = printTextFile(p, j, file, &error);
+          if (!error.empty()) tk.mesErr(error, 0);
+          return ok;
+        });
+      });
 }
 
 }  // namespace qv::output

@@ -64,6 +64,11 @@ ListOutcome runList(ui::Toolkit& tk, OutputHost& host, PrintJob& job, ListBody b
 // the workstation, TEST_LPT1, the toolkit's Esc key, the viewer and RUND.
 OutputHost hostFromRuntime(Runtime& rt);
 
+// The job of the viewer's Alt-L: "LISTA_" + workstation, titled with the
+// viewer's title and the company, the viewer's line width + 2 at 10 cpi.
+PrintJob viewerListJob(const std::string& station, const std::string& title,
+                       const std::string& company, int lineWidth);
+
 // Installs the print key (Alt-L) of the memo editor and of the text viewer,
 // printing through the dialog. Called once by a program after attachUi.
 void installPrintHooks(Runtime& rt);

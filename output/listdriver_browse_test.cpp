@@ -51,6 +51,9 @@ struct BrowseList : ::testing::Test {
     t->put(t->fieldPos("USED"), Value::chr("U1"));
     t->put(t->fieldPos("SINI"), Value::chr("1B,45"));
     t->put(t->fieldPos("S10CPI"), Value::chr("1B,28,73,31,30,48"));
+    // The user report's form is wider than the paper at 10 cpi.
+    t->put(t->fieldPos("S17CPI"), Value::chr("1B,28,73,31,36,2E,36,37,48"));
+    t->put(t->fieldPos("S20CPI"), Value::chr("1B,28,73,32,30,48"));
     t->put(t->fieldPos("S6LPI"), Value::chr("1B,26,6C,36,44"));
     t->close();
     ASSERT_TRUE(table::Table::create(env, root + "PAPS.DBF", schema::structureOf("paps")).ok());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/listdialog.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/testkit.h"
 
@@ -81,6 +82,27 @@ TEST(ListDriver, ScreenDestinationWritesTheScreenFileAndOpensTheViewer) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("   3"), std::string::npos);
   EXPECT_EQ(ss.str().find('\x1B'), std::string::npos);  // no printer sequences
+}
+
+// The viewer's Alt-L list: the viewer's lines and two columns without
+// margins of their own, so a 78-column text prints at 10 cpi on A4, as the
+// dialog shows it.
+TEST(ListDriver, ViewerListPrintsAtTenCharactersPerInch) {
+  PrintJob job = viewerListJob("07", "Jurnal", "ALFA SRL", 78);
+  EXPECT_EQ(job.code, "LISTA_07");
+  EXPECT_EQ(job.lineWidth, 80);
+  EXPECT_EQ(job.cpi, 10);
+  PrinterType laser;
+  laser.code = "LASER";
+  laser.s10cpi = "1B,28,73,31,30,48";
+  laser.s12cpi = "1B,28,73,31,32,48";
+  laser.s6lpi = "1B,26,6C,36,44";
+  PaperType a4{"A4", "U1", 80, 70, false};
+  DialogChoice c;
+  c.destination = "IMPRIMANTA";
+  std::string err;
+  ASSERT_TRUE(applyDialog(job, c, &laser, &a4, "07", &err)) << err;
+  EXPECT_EQ(job.cpi, 10);
 }
 
 TEST(ListDriver, NoPrinterTablesMeansNoDialogAndNoList) {

@@ -222,8 +222,8 @@ std::optional<std::pair<int, int>> askPageRange(ui::Toolkit& tk, const ListEntry
   if (e.pages <= 0) return std::nullopt;
   auto first = std::make_shared<Value>(Value::num(1));
   auto last = std::make_shared<Value>(Value::num(e.pages));
-  auto gFirst = ui::newGet("PAG1", ui::bindValue(first), 5, 17, "999");
-  auto gLast = ui::newGet("PAG2", ui::bindValue(last), 5, 23, "999");
+  auto gFirst = ui::newGet("PAG1", ui::bindValue(first), 5, 18, "999");
+  auto gLast = ui::newGet("PAG2", ui::bindValue(last), 5, 24, "999");
   gFirst->postValidate = [last](ui::Get& g, bool) {
     int f = static_cast<int>(g.bufferValue().num());
     return ui::hValid(f >= 1 && f <= static_cast<int>(last->num()), "Prima pagina > Ultima pagina");
@@ -238,20 +238,21 @@ std::optional<std::pair<int, int>> askPageRange(ui::Toolkit& tk, const ListEntry
   char format[32];
   std::snprintf(format, sizeof format, "%4d x %3d", e.pageLength, e.width);
   std::vector<ui::FormItem> items = {ui::sayItem(1, 2, "Cod lista:"),
-                                     ui::sayItem(1, 17, e.code),
+                                     ui::sayItem(1, 18, e.code),
                                      ui::sayItem(2, 2, "Tip imprimanta:"),
-                                     ui::sayItem(2, 17, e.printer),
+                                     ui::sayItem(2, 18, e.printer),
                                      ui::sayItem(3, 2, "Tip hartie:"),
-                                     ui::sayItem(3, 17, e.paper),
+                                     ui::sayItem(3, 18, e.paper),
                                      ui::sayItem(4, 2, "Format pag:"),
-                                     ui::sayItem(4, 17, format),
+                                     ui::sayItem(4, 18, format),
                                      ui::sayItem(5, 2, "Nr.pagina:"),
                                      gFirst,
-                                     ui::sayItem(5, 21, "-"),
+                                     ui::sayItem(5, 22, "-"),
                                      gLast,
                                      ui::sayItem(6, 2, "Destinatia:"),
-                                     ui::sayItem(6, 17, "IMPRIMANTA")};
-  // Frame, title and its rule, then the client rows 0 to 6.
+                                     ui::sayItem(6, 18, "IMPRIMANTA")};
+  // Frame, title and its rule, then the client rows 0 to 6; the values stand
+  // one blank after the longest label.
   int rows = 11, cols = 44;
   int top = tk.wTop(rows), left = tk.wLeft(cols);
   auto w = ui::newGetWindow(tk, "", top, left, top + rows - 1, left + cols - 1,

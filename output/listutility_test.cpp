@@ -317,6 +317,8 @@ TEST(ListUtility, PageRangeOfADirectPrint) {
   e.pages = 5;
   e.pageLength = 66;
   e.width = 80;
+  e.printer = "MATRICEAL";
+  e.paper = "A4";
   ui::TestKit k;
   std::string shown;
   k.tk.hooks().idle = [&](std::string_view) {
@@ -338,6 +340,9 @@ TEST(ListUtility, PageRangeOfADirectPrint) {
   EXPECT_NE(shown.find("Listare facturi emise"), std::string::npos);
   EXPECT_NE(shown.find("Ultima pagina > nr.pagini din lista"), std::string::npos);
   EXPECT_NE(shown.find("IMPRIMANTA"), std::string::npos);
+  for (const char* row : {"Cod lista:      FACT", "Tip imprimanta: MATRICEAL", "Tip hartie:     A4",
+                          "Format pag:       66 x  80", "Destinatia:     IMPRIMANTA"})
+    EXPECT_NE(shown.find(row), std::string::npos) << row;
   // Every row stands inside the frame, and the window leaves nothing behind.
   for (const char* label : {"Nr.pagina:", "Destinatia:"}) {
     std::size_t at = shown.rfind(label);

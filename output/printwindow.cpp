@@ -406,7 +406,7 @@ std::vector<ui::FormItem> dialogItems(const std::shared_ptr<Dialog>& d, PrintJob
 
   items.push_back(sayItem(2, 2, "Tip imprimanta:"));
   gets.printer = printerGet(d);
-  say(4, 22, [d] { return padRight("-> " + d->fontName, 20); });
+  auto fontLabel = say(4, 22, [d] { return padRight("-> " + d->fontName, 20); });
   auto formatLabel =
       say(6, 19, [d] { return num(d->shownLength(), 4) + " x " + num(d->printedWidth(), 3); });
   items.push_back(gets.printer);
@@ -416,11 +416,24 @@ std::vector<ui::FormItem> dialogItems(const std::shared_ptr<Dialog>& d, PrintJob
   items.push_back(gets.paper);
 
   items.push_back(sayItem(4, 2, "Font:"));
-  items.push_back(fontGet(d));
+  ui::GetRef font = fontGet(d);
+  items.push_back(font);
 
   items.push_back(sayItem(5, 2, "Densitate:       lpi x    cpi"));
-  items.push_back(lpiGet(d));
+  ui::GetRef lpi = lpiGet(d);
+  items.push_back(lpi);
   say(5, 24, [&job] { return num(job.cpi, 2); });
+
+  // What the printer, the paper, the font and the line density decide is
+  // shown again as soon as one of them changes.
+  auto label = [](std::shared_ptr<ui::SayItem> s) {
+    return [s] { return ui::Dependent{s, nullptr}; };
+  };
+  auto field = [](ui::GetRef g) { return [g] { return ui::Dependent{nullptr, g}; }; };
+  gets.printer->cargo.dependents = {label(fontLabel), field(lpi), label(formatLabel)};
+  gets.paper->cargo.dependents = {label(formatLabel)};
+  font->cargo.dependents = {label(fontLabel)};
+  lpi->cargo.dependents = {label(formatLabel)};
 
   items.push_back(sayItem(6, 2, "Format pagina:       x"));
   items.push_back(formatLabel);

@@ -116,6 +116,56 @@ TEST(PrintWindow, ADocumentPrintOpensWithTheUsualPrinterProposed) {
   EXPECT_EQ(cursorRow, rowOf("Tip imprimanta:"));
 }
 
+// Choosing another printer or paper shows at once the font the printer
+// names and the page format the paper gives.
+TEST(PrintWindow, FontAndPageFormatFollowThePrinterAndPaper) {
+  DialogKit k;
+  auto t = tables();
+  PrinterType matrix;
+  matrix.code = "MATRICEAL";
+  matrix.used = "U2";
+  matrix.s10cpi = "12";
+  matrix.s6lpi = "1B,32";
+  matrix.nf[0] = "Normal";
+  matrix.nf[1] = "Draft";
+  t.printers.push_back(matrix);
+  PaperType tall;
+  tall.code = "A72";
+  tall.used = "U2";
+  tall.width = 80;
+  tall.len = 72;
+  t.papers.push_back(tall);
+  t.printers[0].nf[1] = "Helvetica";
+  PrintJob j = job(60, 0);
+  j.printerType = "MATRICEAL";
+  j.paperType = "A72";
+  j.font = 2;
+  std::string screen;
+  k.keys({key::Up, key::Up, key::Up, key::Up, key::Up, key::Up, key::CtrlY});
+  k.type("LASER");
+  k.keys({key::Enter});
+  std::string afterPrinter;
+  k.tk.hooks().idle = [&, first = true](std::string_view s) mutable {
+    if (++k.waits > 5000) throw std::runtime_error("read loop never ended");
+    if (s != "<") return;
+    screen.clear();
+    for (int r = 0; r <= k.term.maxRow(); ++r) screen += k.rowText(r) + "\n";
+    if (k.vb->scriptLeft() == 0 && first) {
+      first = false;
+      afterPrinter = screen;
+      k.keys({key::CtrlY});
+      k.type("A4");
+      k.keys({key::Enter});
+    } else if (k.vb->scriptLeft() == 0) {
+      k.keys({key::Esc});
+    }
+  };
+  runPrintWindow(k.tk, j, t, "07");
+  EXPECT_NE(afterPrinter.find("2  -> Helvetica"), std::string::npos) << afterPrinter;
+  EXPECT_EQ(afterPrinter.find("Draft"), std::string::npos) << afterPrinter;
+  EXPECT_NE(screen.find("Format pagina:     70 x"), std::string::npos) << screen;
+}
+
 TEST(PrintWindow, WrongDestinationAndOversizedPageKeepTheDialogOpen) {
   DialogKit k;
   auto t = tables();

@@ -237,8 +237,15 @@ Value printTextFn(Runtime& rt, Args& a) {
   auto* j = job(a, 0);
   std::string src = a[1].isText() ? a[1].str() : std::string();
   output::Printer& p = printerOf(rt);
-  auto refuse = [&p](const std::string& text) {
-    if (p.context().message) p.context().message(text);
+  // Its refusals stay on the screen until a key is pressed.
+  auto alert = [&rt, &p](const std::string& text) {
+    if (ui::Toolkit* tk = ui::uiOf(rt))
+      tk->mesWar(text, 0);
+    else if (p.context().message)
+      p.context().message(text);
+  };
+  auto refuse = [&alert](const std::string& text) {
+    alert(text);
     return Value::logical(false);
   };
   bool byName = src.rfind("file:", 0) == 0, byHandle = src.rfind("handle:", 0) == 0;
@@ -266,7 +273,7 @@ Value printTextFn(Runtime& rt, Args& a) {
                      : output::printTextFile(p, j->job(), src.substr(5), &error, tab, noPageNumber,
                                              width);
   p.end(j->job());
-  if (!error.empty() && p.context().message) p.context().message(error);
+  if (!error.empty()) alert(error);
   return Value::logical(ok);
 }
 Value pRow(Runtime& rt, Args&) {
@@ -292,15 +299,7 @@ void listDefaults(Runtime& rt, output::PrintJob& j) {
     Value v = rt.callFunction("ALIAS", none);
     if (v.isText()) alias = v.str();
   }
-  if (j.header.empty()) {
-    Value w[1] = {Value::num(j.lineWidth)};
-    Args wa(w, nullptr, 1);
-    Value h = cHeader(rt, wa);
-    if (h.isArray())
-      for (const Value& x : h.arrayRef()->items) j.header.push_back(x.str());
-    else
-      j.header.push_back(h.str());
-  }
+  if (j.header.empty()) j.header = defaultHeader(rt, j.lineWidth);
   if (j.code.empty()) j.code = output::filterListCode(alias);
   if (j.name.empty() && !alias.empty()) {
     std::string lower = lowerAscii(alias);
@@ -501,6 +500,22 @@ Value cHeader(Runtime& rt, Args& a) {
     return Value::array({Value::chr(name), Value::chr(info)});
   return Value::chr(name + ", " + info);
 }
+
+}  // namespace
+
+std::vector<std::string> defaultHeader(Runtime& rt, int width) {
+  Value w[1] = {Value::num(width)};
+  Args wa(w, nullptr, 1);
+  Value h = cHeader(rt, wa);
+  std::vector<std::string> lines;
+  if (h.isArray())
+    for (const Value& x : h.arrayRef()->items) lines.push_back(x.str());
+  else
+    lines.push_back(h.str());
+  return lines;
+}
+
+namespace {
 
 std::string xtr(const Value& v) {
   return output::xtr(v);

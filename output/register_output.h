@@ -41,4 +41,7 @@ void registerOutputFunctions(Registry& reg);
 void setPrintContext(Runtime& rt, output::PrintContext ctx);
 // The print engine of a run (made from the catalogue on first use).
 output::Printer& runPrinter(Runtime& rt);
+// X_CHEADER's lines for a list `width` characters wide: the company's name,
+// and with the header info its locality and fiscal code.
+std::vector<std::string> defaultHeader(Runtime& rt, int width);
 }  // namespace qv

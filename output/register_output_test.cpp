@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "platform/formula/runtime.h"
+#include "platform/term/keys.h"
+#include "platform/term/virtual_backend.h"
+#include "ui/toolkit/testkit.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv {
 namespace {
@@ -100,6 +104,38 @@ TEST(RegisterOutput, PrLinePrintsTheCurrentRecord) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("Nume\r\nUnu\r\nDoi"), std::string::npos) << ss.str();
+  fs::remove_all(dir);
+}
+
+// H_PRINTTEXT's refusals stay on the message line until a key is pressed.
+TEST(RegisterOutput, PrintTextRefusalsWaitForAKey) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qv_prwait_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Runtime rt;
+  auto* vb = new term::VirtualBackend(25, 80, false);
+  ui::Toolkit& tk =
+      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+  ui::FixedColourTable colours(ui::standardColourRows());
+  tk.setColourTable(&colours);
+  tk.loadColors("/apl", "CULORI");
+  registerOutputFunctions(rt.registry());
+  output::PrintContext c;
+  c.listDir = dir.string() + "/";
+  setPrintContext(rt, c);
+  rt.setVar("F", Value::chr((dir / "lipsa.txt").string()));
+  rt.eval("J := H_NEWPRINT('D', 'TXT', 'Text', {}, {}, NIL, {}, {})", Reach::Script);
+  for (std::string source : {"'handle:0'", "'fisier.txt'", "'file:' + F"}) {
+    SCOPED_TRACE(source);
+    std::string shown;
+    tk.hooks().idle = [&](std::string_view) { shown += tk.term().cells().rowText(tk.maxRow()); };
+    vb->push(term::Event{key::Esc}, 5000);  // long after a timed message would have gone
+    EXPECT_FALSE(rt.eval("H_PRINTTEXT(J, " + source + ")", Reach::Script).logical());
+    EXPECT_EQ(vb->scriptLeft(), 0u);
+    EXPECT_TRUE(shown.find("Eroare") != std::string::npos ||
+                shown.find("Fisier inexistent") != std::string::npos)
+        << shown;
+  }
   fs::remove_all(dir);
 }
 

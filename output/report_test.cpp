@@ -305,6 +305,26 @@ TEST(Report, DeviceCommandNamesTheDeviceUnlessItKeepsThePath) {
   }
 }
 
+// The printer row's directory and name make the device path the template
+// is expanded in: a template name lands in the spool directory, a template
+// written in the path wins over the name PRN.
+TEST(Report, PrinterRowPath) {
+  struct Case {
+    const char *dir, *file, *path;
+  };
+  for (const Case& c : {Case{"/date/spool", "Lcccc_ss.LST", "/date/spool/Lcccc_ss.LST"},
+                        Case{"/date/spool/", "Lcccc_ss.LST", "/date/spool/Lcccc_ss.LST"},
+                        Case{"/date/spool/Lcccc_ss.LST", "PRN", "/date/spool/Lcccc_ss.LST"},
+                        Case{"/date/spool", "PRN", "PRN"}, Case{"", "PRN", "PRN"},
+                        Case{"/date/", "/date/OUT.PRN", "/date/OUT.PRN"},
+                        Case{"/date/spool", "|Laser", "|Laser"}}) {
+    EXPECT_EQ(printerRowPath(c.dir, c.file), c.path) << c.dir << " " << c.file;
+  }
+  TemplateParams tp{"LUMP1", Date::fromYmd(2026, 12, 18), 10, 0, 0, "56", "I"};
+  EXPECT_EQ(expandDeviceTemplate(printerRowPath("/date/spool", "Lcccc_ss.LST"), tp),
+            "/date/spool/LUMP1_56.LST");
+}
+
 TEST(Report, DeviceTemplate) {
   TemplateParams tp{"FACT", Date::fromYmd(2026, 3, 9), 14, 5, 7, "03", "o"};
   EXPECT_EQ(expandDeviceTemplate("/spool/ccccccss_aall_zz.LST", tp), "/spool/FACT03_2603_09.LST");

@@ -133,6 +133,20 @@ struct Lexer {
     return true;
   }
 
+  bool indexes() const {
+    if (out.empty()) return false;
+    switch (out.back().kind) {
+      case Tok::Name:
+      case Tok::MacroName:
+      case Tok::RParen:
+      case Tok::RBracket:
+      case Tok::RBrace:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool run() {
     while (i < s.size()) {
       char c = s[i];
@@ -153,8 +167,11 @@ struct Lexer {
         name();
         continue;
       }
-      if (c == '"' || c == '\'') {
-        std::size_t end = s.find(c, i + 1);
+      // A "[" where an operand is expected opens a text that ends at "]"; after
+      // a name, ")", "]" or "}" it indexes.
+      bool bracketText = c == '[' && !indexes();
+      if (c == '"' || c == '\'' || bracketText) {
+        std::size_t end = s.find(bracketText ? ']' : c, i + 1);
         if (end == std::string_view::npos) return fail(i, "text neterminat");
         Token t;
         t.kind = Tok::String;

@@ -65,9 +65,9 @@ Status setSharedMode(const std::string& path) {
   (void)path;  // the directory's permissions decide who may write
   return Status::Ok();
 #else
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::chmod(path.c_str(), 0664 & ~mask) != 0) return Status::fromErrno(errno, path);
+  // The workstations' users share the data through their group, whatever
+  // the creating process's umask would have left.
+  if (::chmod(path.c_str(), 0664) != 0) return Status::fromErrno(errno, path);
   return Status::Ok();
 #endif
 }

@@ -27,16 +27,19 @@ class TextFileTest : public ::testing::Test {
 };
 
 TEST_F(TextFileTest, ReplaceWritesNewContentAndSharedMode) {
-  mode_t old = ::umask(002);
-  ASSERT_TRUE(replaceFile(Env::posix(), path("A.TXT"), "one\r\n").ok());
-  ::umask(old);
-  std::string got;
-  ASSERT_TRUE(readWholeFile(Env::posix(), path("A.TXT"), &got).ok());
-  EXPECT_EQ(got, "one\r\n");
-  struct stat st;
-  ASSERT_EQ(::stat(path("A.TXT").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0664u);  // group may write, the world may not
-  EXPECT_EQ(entries(), 1u);             // no temporary left
+  for (mode_t mask : {002, 022}) {
+    std::filesystem::remove(path("A.TXT"));
+    mode_t old = ::umask(mask);
+    ASSERT_TRUE(replaceFile(Env::posix(), path("A.TXT"), "one\r\n").ok());
+    ::umask(old);
+    std::string got;
+    ASSERT_TRUE(readWholeFile(Env::posix(), path("A.TXT"), &got).ok());
+    EXPECT_EQ(got, "one\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path("A.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u) << mask;  // group may write, the world may not
+    EXPECT_EQ(entries(), 1u);                     // no temporary left
+  }
 }
 
 TEST_F(TextFileTest, FailedReplaceKeepsTheOldFile) {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <string>
 
 #include "core/fatal_catcher_test.h"
 #include "platform/term/keys.h"
@@ -27,6 +28,8 @@ struct ScriptCase {
 };
 
 class ScriptTable : public ::testing::TestWithParam<ScriptCase> {};
+
+const std::string kLongLine = "RES:='" + std::string(300, 'x') + "'; RES:=STR(LEN(RES),3)";
 
 TEST_P(ScriptTable, RunsToItsResult) {
   ScriptRun s;
@@ -64,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "RES:='a';\r\n// note\r\nRES:=RES+'b'", "ab"},
         ScriptCase{"';' separates expressions, empty ones skipped",
                    "RES:='a'; RES:=RES+'b' ;; RES:=RES+'c'", "abc"},
+        ScriptCase{"a ';' inside a quoted or bracketed text separates nothing",
+                   "RES:='a;b'; RES:=RES+\"c;\"+[;d]", "a;bc;;d"},
+        ScriptCase{"a line longer than 254 characters stays one statement", kLongLine.c_str(),
+                   "300"},
         ScriptCase{"V0..V9 start empty",
                    "RES:=IF(VALTYPE(V0)=='U' .AND. VALTYPE(V9)=='U','empty','set')", "empty"},
         ScriptCase{"keywords need no blank after them", "#IF.T.\r\nRES:='a'\r\n#ENDIF", "a"},

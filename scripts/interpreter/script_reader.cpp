@@ -10,7 +10,6 @@ namespace qv::scripts {
 
 namespace {
 
-constexpr std::size_t kLineWidth = 254;
 constexpr int kTabSize = 4;
 
 constexpr std::array<std::pair<std::string_view, Keyword>, 14> kKeywords{{
@@ -51,11 +50,31 @@ Keyword classify(std::string_view statement, std::string* argument) {
   return Keyword::Executa;
 }
 
+std::size_t separatorAt(std::string_view argument, std::size_t from) {
+  char quote = 0;
+  int brackets = 0;
+  for (std::size_t i = from; i < argument.size(); ++i) {
+    char c = argument[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']' && brackets > 0) {
+      --brackets;
+    } else if (c == ';' && brackets == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::vector<std::string_view> splitExpressions(std::string_view argument) {
   std::vector<std::string_view> out;
   std::size_t from = 0;
   for (;;) {
-    std::size_t p = argument.find(';', from);
+    std::size_t p = separatorAt(argument, from);
     if (p == std::string_view::npos) {
       out.push_back(argument.substr(from));
       return out;
@@ -66,7 +85,7 @@ std::vector<std::string_view> splitExpressions(std::string_view argument) {
 }
 
 std::string firstField(std::string_view argument) {
-  return std::string(trimView(argument.substr(0, argument.find(';')), " \t"));
+  return std::string(trimView(argument.substr(0, separatorAt(argument, 0)), " \t"));
 }
 
 StatementReader::StatementReader(std::string_view text) : textSize_(text.size()) {
@@ -86,12 +105,7 @@ StatementReader::StatementReader(std::string_view text) : textSize_(text.size())
         expanded.push_back(c);
       }
     }
-    std::size_t piece = 0;
-    do {
-      std::string_view part = std::string_view(expanded).substr(piece, kLineWidth);
-      lines_.push_back({std::string(trimView(part, " \t")), pos});
-      piece += kLineWidth;
-    } while (piece < expanded.size());
+    lines_.push_back({std::string(trimView(expanded, " \t")), pos});
     pos = next;
   }
 }

@@ -4,7 +4,7 @@
 //
 // Rules:
 //  1. Lines end at LF (a CR before it is dropped); tabs expand to 4 columns;
-//     a line longer than 254 characters is read as several lines.
+//     a line is read whole, however long (a cut would split its expression).
 //  2. Every line is trimmed of leading and trailing blanks.
 //  3. A line whose trimmed text ends with ";" continues on the next line:
 //     the ";" is dropped and the next trimmed line is appended with no
@@ -48,7 +48,10 @@ struct Statement {
   int line = 0;          // 1-based number of its last line
 };
 
-// Splits an argument at every ";" (no quoting); pieces are not trimmed.
+// The first ";" at or after `from` that stands outside a quoted text ("..",
+// '..') and outside square brackets; npos when none.
+std::size_t separatorAt(std::string_view argument, std::size_t from);
+// Splits an argument at those ";"; pieces are not trimmed.
 std::vector<std::string_view> splitExpressions(std::string_view argument);
 // The first ";"-field of an argument, trimmed.
 std::string firstField(std::string_view argument);

@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "core/textutil.h"
 #include "output/listdriver.h"
+#include "output/register_output.h"
 #include "platform/table/table.h"
 
 namespace qv::scripts {
@@ -62,14 +63,15 @@ std::vector<ui::FileEntry> annexEntries(Env& env, const std::string& dir) {
   return out;
 }
 
-output::PrintJob annexReport(table::Table& t, const std::string& dir,
+output::PrintJob annexReport(Runtime& rt, table::Table& t, const std::string& dir,
                              std::shared_ptr<int> printed) {
   output::JobSpec spec;
   spec.flags = "D";
   spec.code = "ANXLST";
   spec.name = "Continut catalog anexe";
   std::string line = "Catalog anexe: " + dir.substr(0, kDirLineWidth);
-  spec.titles = {[line] { return std::optional<std::string>(line); }};
+  auto fixed = [](std::string t) { return [t] { return std::optional<std::string>(t); }; };
+  spec.titles = {fixed(""), fixed(spec.name), fixed(line), fixed("")};
   table::Table* tp = &t;
   // A caption fixes its column's width: each one is as wide as its values
   // and a blank, so that the columns stand apart.
@@ -94,6 +96,9 @@ output::PrintJob annexReport(table::Table& t, const std::string& dir,
     (void)tp->skip(1);
   };
   job.atEnd = [tp] { return tp->eof(); };
+  // The company on the first line, as every list of the system has it.
+  output::computeWidths(job);
+  job.header = defaultHeader(rt, job.lineWidth);
   return job;
 }
 
@@ -139,7 +144,7 @@ bool listAnnexes(Runtime& rt, ui::Toolkit& tk, const std::string& dir, std::stri
     return false;
   }
   auto printed = std::make_shared<int>(0);
-  output::PrintJob job = annexReport(*t, h_CutSl(where), printed);
+  output::PrintJob job = annexReport(rt, *t, h_CutSl(where), printed);
   output::OutputHost host = output::hostFromRuntime(rt);
   (void)output::runList(tk, host, job);
   return true;

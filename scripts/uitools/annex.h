@@ -41,7 +41,8 @@ bool fillAnnexTable(table::Table& t, const std::vector<ui::FileEntry>& entries);
 // The report over the filled table (its current record the first):
 // "Catalog anexe: " + dir, one row per entry, and the closing line
 // "Nr.total fisiere/ cataloage: " + the rows printed (counted in `printed`).
-output::PrintJob annexReport(table::Table& t, const std::string& dir, std::shared_ptr<int> printed);
+output::PrintJob annexReport(Runtime& rt, table::Table& t, const std::string& dir,
+                             std::shared_ptr<int> printed);
 
 // LIST_ANEXE(cDir, @cError): true when listed; false with `error` set.
 bool listAnnexes(Runtime& rt, ui::Toolkit& tk, const std::string& dir, std::string& error);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/columns/columns.h"
+#include "core/company.h"
 #include "core/core_state.h"
 #include "core/station.h"
 #include "output/printer.h"
@@ -49,7 +51,9 @@ TEST_F(Annexes, ReportListsEveryEntryAndTheCount) {
   ASSERT_TRUE(table::Table::open(Env::posix(), file, {true, false}, nullptr, &t).ok());
   ASSERT_TRUE(fillAnnexTable(*t, annexEntries(Env::posix(), annex)));
   auto printed = std::make_shared<int>(0);
-  output::PrintJob job = annexReport(*t, annex, printed);
+  Runtime rt;
+  companyCache(rt).company = {{col::SH_NAME, Value::chr("ALFA COMERT SRL")}};
+  output::PrintJob job = annexReport(rt, *t, annex, printed);
   output::PrintContext ctx;
   ctx.listDir = dir.path + "/";
   output::Printer p(ctx);
@@ -60,9 +64,11 @@ TEST_F(Annexes, ReportListsEveryEntryAndTheCount) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string list = ss.str();
-  for (std::string want : {"Catalog anexe: " + annex, std::string("Nume fisier/ catalog"),
-                           std::string("Dimensiune"), std::string("<DIR>"), std::string("1,234"),
-                           std::string(".ascuns"), std::string("Nr.total fisiere/ cataloage: 5")})
+  EXPECT_NE(list.substr(0, list.find("\r\n")).find("ALFA COMERT SRL"), std::string::npos) << list;
+  for (std::string want : {std::string("Continut catalog anexe"), "Catalog anexe: " + annex,
+                           std::string("Nume fisier/ catalog"), std::string("Dimensiune"),
+                           std::string("<DIR>"), std::string("1,234"), std::string(".ascuns"),
+                           std::string("Nr.total fisiere/ cataloage: 5")})
     EXPECT_NE(list.find(want), std::string::npos) << want;
   EXPECT_LT(list.find("Alfa"), list.find("b.txt"));
   EXPECT_EQ(*printed, 5);

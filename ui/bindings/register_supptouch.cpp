@@ -23,6 +23,7 @@
 #include "core/core_state.h"
 #include "core/exit_hook.h"
 #include "core/tables.h"
+#include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "ui/bindings/formula_args.h"
 #include "ui/bindings/native_block.h"
@@ -234,10 +235,12 @@ Value csGetAFn(Runtime& rt, Args& a) {
     return Value();
   ArrayRef desc = list[static_cast<std::size_t>(index - 1)].arrayRef();
   CsField c = csOf(list[static_cast<std::size_t>(index - 1)]);
-  std::string label = c.label;
-  if (label.size() < 10) label.append(10 - label.size(), ' ');
+  std::vector<CsField> all;
+  for (const Value& v : list)
+    if (v.isArray()) all.push_back(csOf(v));
+  CsFormPlace place = csFormPlace(all, c);
   a[3].arrayRef()->items.push_back(
-      Value::array({Value::num(row), Value::num(1), Value::chr(label + ":"), Value::chr("")}));
+      Value::array({Value::num(row), Value::num(1), Value::chr(place.label), Value::chr("")}));
 
   Value var = nativeBlock(
       [desc](Runtime&, std::vector<Value>& args) {
@@ -260,7 +263,8 @@ Value csGetAFn(Runtime& rt, Args& a) {
         "{|v| dictionar}");
   }
   if (dictField) {
-    // The dictionary's pick list types the chosen term and Enter.
+    // The dictionary's pick list types the chosen term (over what the field
+    // held) and Enter.
     std::string rubric = c.term;
     f1 = nativeBlock(
         [rubric](Runtime& r, std::vector<Value>&) {
@@ -271,9 +275,11 @@ Value csGetAFn(Runtime& rt, Args& a) {
           }
           Value hand =
               nativeBlock([](Runtime&, std::vector<Value>& x) { return argOf(x, 0); }, "{|t| t}");
-          std::vector<Value> pick{Value::array(
-              {Value(), Value(), Value(), hand, Value::chr(rubric), Value(), Value()})};
-          return r.callFunction("HELP_DICT", pick);
+          std::vector<Value> pick{Value::array({Value(), Value(), Value(), hand, Value::chr(rubric),
+                                                Value(), Value::logical(true)})};
+          Value chosen = r.callFunction("HELP_DICT", pick);
+          if (tk && chosen.isLogical() && chosen.logical()) tk->term().stuff(key::Enter);
+          return chosen;
         },
         "{|v| lista dictionar}");
   } else if (c.type == 'D') {
@@ -293,10 +299,10 @@ Value csGetAFn(Runtime& rt, Args& a) {
   int st = dictField && dictStatus ? *dictStatus : status;
   std::vector<Value> get{
       Value::num(row),
-      Value::num(13),
+      Value::num(place.column),
       var,
       Value::chr(c.name),
-      Value::chr(c.picture),
+      Value::chr(place.picture),
       valid,
       Value(),
       Value::array({help.isText() ? help : Value::chr(""), f1, Value(), Value::num(st), Value()})};

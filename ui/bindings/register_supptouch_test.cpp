@@ -168,6 +168,14 @@ TEST_F(SuppTouch, SupplementaryFieldsInAFormAreCheckedAgainstTheDictionary) {
   EXPECT_EQ(eval("ITEMS[1][3]").str(), "Moneda    :");
   EXPECT_EQ(eval("ITEMS[5][3]").str(), "Campuri neafisate:  2");
   EXPECT_EQ(eval("ITEMS[2][3]").num(), 13);  // the field's column
+  // A group's labels stand whole, lined up, each field one blank after them.
+  rt.setVar("GROUP", eval("{}"));
+  eval("H_CSGETA(H_CSINDEX(CS, 'L_STRADA'), 1, 3, GROUP, CS)");
+  eval("H_CSGETA(H_CSINDEX(CS, 'L_ORAS'), 2, 3, GROUP, CS)");
+  EXPECT_EQ(eval("GROUP[1][3]").str(), "Adresa  :Strada:");
+  EXPECT_EQ(eval("GROUP[3][3]").str(), "         Oras  :");
+  EXPECT_EQ(eval("GROUP[2][3]").num(), 18);
+  EXPECT_EQ(eval("GROUP[4][3]").num(), 18);
   // A left-out row closes: what follows moves up.
   rt.setVar("ROWS", eval("{}"));
   eval("H_CSSAYA(1, 3, ROWS)");
@@ -213,6 +221,31 @@ TEST_F(SuppTouch, SupplementaryFieldsInAFormAreCheckedAgainstTheDictionary) {
   } catch (const FatalExit& e) {
     EXPECT_EQ(e.text, "parametru stare in h_csGetA()");
   }
+}
+
+// F1 on a dictionary field: the pick list types the chosen term over the
+// field, then Enter.
+TEST_F(SuppTouch, DictionaryPickTypesTheTermAndEnter) {
+  startDemo();
+  ASSERT_TRUE(h_UseAlias(rt, {"paps"}));
+  rt.setVar("CS", eval("H_CSUPL(60)"));
+  int picks = 0;
+  rt.registry().addCallable("HELP_DICT", [this, &picks](Runtime&, Args& a) {
+    ++picks;
+    EXPECT_TRUE(a[0].isArray() && a[0].arrayRef()->items[6].isLogical());
+    tk->term().stuff(key::CtrlY);
+    tk->term().stuffText("EUR");
+    return Value::logical(true);
+  });
+  rt.clearCache();
+  // The form's one field: the Enter after the term ends the form.
+  rt.setVar("PICK", eval("{}"));
+  eval("H_CSGETA(1, 1, 3, PICK, CS)");
+  rt.setVar("W", eval("H_NEWGETWINDOW('', 5, 5, 12, 60, 'Hirtie', NIL, PICK)"));
+  vb->keys({key::F1});
+  EXPECT_TRUE(eval("H_POPUPWINDOW(W)").logical());
+  EXPECT_EQ(picks, 1);
+  EXPECT_EQ(eval("H_CSVREAD(CS, 'MONEDA')").str(), "EUR");
 }
 
 // A description table of alias "tw" (the installation's own), open in an

@@ -4,6 +4,7 @@
 // hfFilter).
 //
 // Layer: ui. See browse_state.h.
+#include "platform/value/text.h"
 #include "ui/browse/browse_state.h"
 #include "ui/toolkit/texts.h"
 
@@ -49,16 +50,38 @@ std::string Walker::seekText() {
   return k ? *k : *prefix();
 }
 
+bool Walker::foldsCase(std::size_t column) const {
+  return !s.cols[column].has('C');
+}
+
+std::string Walker::rangeStart() {
+  std::string low = seekText();
+  return foldsCase(static_cast<std::size_t>(s.idx - 1)) ? upperAscii(low) : low;
+}
+
+std::string Walker::rangeEnd() {
+  std::string low = rangeStart();
+  if (!foldsCase(static_cast<std::size_t>(s.idx - 1)) || low.size() < 2) return low;
+  return low.substr(0, 1) + lowerAscii(low.substr(1));
+}
+
 int Walker::rangeSide() {
   const std::string* f = prefix();
   if (!f) return 0;
   std::string v;
-  if (const std::string* k = keyPrefix()) {
-    if (t().orderKey(&v).ok()) return v.compare(0, k->size(), *k);
-  }
-  v = valueText(s.cols[static_cast<std::size_t>(s.idx - 1)].data(), "");
-  return v.compare(0, f->size(), *f);
+  const std::string* k = keyPrefix();
+  if (!k || !t().orderKey(&v).ok())
+    v = valueText(s.cols[static_cast<std::size_t>(s.idx - 1)].data(), "");
+  std::string low = rangeStart(), high = rangeEnd();
+  if (v.compare(0, low.size(), low) < 0) return -1;
+  return v.compare(0, high.size(), high) > 0 ? 1 : 0;
 }
+
+namespace {
+Value foldedValue(Value v, bool fold) {
+  return fold && v.isText() ? Value::chr(upperAscii(v.str())) : v;
+}
+}  // namespace
 
 bool Walker::matches() {
   watchKeys(s);
@@ -68,9 +91,10 @@ bool Walker::matches() {
     FColumn& c = s.cols[i];
     if (!c.match || c.filter.empty()) continue;
     // The index-filter column's filter is read in its order's key, as its range is.
+    const bool fold = foldsCase(i);
     bool ok = k && static_cast<int>(i) == s.idx - 1 && t().orderKey(&key).ok()
-                  ? c.match(Value::chr(key), *k)
-                  : c.match(c.data(), c.filter);
+                  ? c.match(Value::chr(fold ? upperAscii(key) : key), fold ? upperAscii(*k) : *k)
+                  : c.match(foldedValue(c.data(), fold), fold ? upperAscii(c.filter) : c.filter);
     if (!ok) return false;
   }
   return true;
@@ -109,7 +133,7 @@ std::uint32_t Walker::first() {
   ++s.reads;
   WaitNote note(s);
   if (prefix())
-    t().seek(Value::chr(seekText()), table::SeekMode::Soft);
+    t().seek(Value::chr(rangeStart()), table::SeekMode::Soft);
   else
     t().goTop();
   while (!t().eof() && inRange() && !matches()) {
@@ -123,7 +147,7 @@ std::uint32_t Walker::last() {
   ++s.reads;
   WaitNote note(s);
   const std::string* f = prefix();
-  std::string next = f ? nextStr(seekText()) : std::string();
+  std::string next = f ? nextStr(rangeEnd()) : std::string();
   if (f && !next.empty()) {
     t().seek(Value::chr(next), table::SeekMode::Soft);
     if (t().eof()) {

@@ -133,7 +133,9 @@ class WaitNote {
 // as the key holds it (upper case under an UPPER() key) and each record's key
 // is compared with it, so "Calc" finds "Calculator" under UPPER(DENUM). A key
 // that does not read as typed text (a date, a number) falls back to the
-// column's value.
+// column's value. A column without flag C matches in upper case: its
+// filter is typed in upper case, its values (and a filter the caller set)
+// may be mixed.
 struct Walker {
   explicit Walker(BrowseState& st, WaitNote* n = nullptr) : s(st), note(n) {}
   BrowseState& s;
@@ -166,6 +168,13 @@ struct Walker {
     std::optional<std::string> key;
   } key_;
   std::string seekText();
+  // The last key of the range: the sought text itself, or, for a column whose
+  // typed filter is upper-cased (no flag C), the same text with all but its
+  // first letter in lower case, so that "CLUJ" also spans "Cluj-Napoca".
+  std::string rangeEnd();
+  // The first key of the range: the sought text, upper-cased for such a column.
+  std::string rangeStart();
+  bool foldsCase(std::size_t column) const;
 };
 
 // ---- Drawing (browse_draw.cpp) ----------------------------------------------

@@ -293,6 +293,34 @@ TEST(Browse, TableScreenHelpFromBothWindows) {
   EXPECT_EQ(k.vb->scriptLeft(), 0u);
 }
 
+// The bar's page of the table-screen help is titled "... in meniu"; its
+// Enter line follows the highlighted command: "meniu" on a command with a
+// pull-down, "acceptare comanda" on one without.
+TEST(Browse, TableScreenMenuKeysPage) {
+  BrowseKit k;
+  Fixture f;
+  auto w = itemBrowse(k, f, 20);
+  auto bar =
+      newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                 {newBCmd("Operatii", std::vector<PCmd>{newPCmd("Copiere")}), newBCmd("Adaugare")});
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (++k.waits > 5000) throw std::runtime_error("browse loop never ended");
+    if (s != "<") return;
+    for (int r = 0; r <= k.term.maxRow(); ++r) shown += k.rowText(r) + "\n";
+  };
+  k.keys({key::ShiftF1, key::Down, key::Enter, key::Esc, key::Esc});
+  fileMenu(k.tk, w, bar);
+  EXPECT_NE(shown.find("Taste de navigare si selectare in meniu"), std::string::npos);
+  EXPECT_NE(shown.find("Enter      - meniu"), std::string::npos);
+  EXPECT_EQ(shown.find("Enter      - acceptare comanda"), std::string::npos);
+  shown.clear();
+  k.keys({key::Right, key::ShiftF1, key::Enter, key::Esc, key::Esc});
+  fileMenu(k.tk, w, bar);
+  EXPECT_NE(shown.find("Enter      - acceptare comanda"), std::string::npos);
+  EXPECT_EQ(k.vb->scriptLeft(), 0u);
+}
+
 // F1 runs the active column's help page; a column without one beeps.
 TEST(Browse, F1ShowsTheActiveFiltersHelp) {
   BrowseKit k;
@@ -343,6 +371,48 @@ TEST(Browse, TypedIndexFilterQuickSearchAndMarker) {
   for (auto r : info.rows) EXPECT_EQ(codeAt(f, r).substr(0, 2), "B0");
   EXPECT_EQ((*browseColumns(*w))[0].filter, "B0");
   EXPECT_EQ(f.t->order(), 0);  // the caller's order is put back
+}
+
+// A column without flag C has its filter typed in upper case and matches
+// mixed-case values in upper case, through its index range or by a scan;
+// with flag C the typed case stays and must match as it is.
+TEST(Browse, UpperCaseFilterFindsMixedCaseValues) {
+  struct Case {
+    int order;
+    std::string flags;
+    const char* typed;
+    std::size_t rows;
+    const char* group;
+  };
+  for (const Case& c : std::vector<Case>{{2, "", "produs b0", 7, "B"},
+                                         {0, "", "produs b0", 7, "B"},
+                                         {2, "", "PRODUS C", 2, "C"},
+                                         {2, "C", "produs b0", 0, ""},
+                                         {2, "C", "Produs b0", 7, "B"}}) {
+    BrowseKit k;
+    Fixture f;
+    std::vector<FColumn> cols{fieldColumn(*f.t, "Cod   ", "CODE", hFcar, 1),
+                              fieldColumn(*f.t, "Denumire            ", "NAME", hFcar, c.order)};
+    cols[1].flags = c.flags;
+    for (std::uint32_t r = 1; r <= f.t->lastRec(); ++r) {
+      f.t->goTo(r);
+      std::string code = f.t->get(1).str().substr(0, 3);
+      f.t->put(2, Value::chr("Produs " + std::string(1, static_cast<char>(code[0] + 32)) +
+                             code.substr(1)));
+    }
+    f.t->flush();
+    ASSERT_TRUE(f.t->createIndex(f.dir.file("ITEMNAM.NTX"), "NAME").ok());
+    f.t->setOrder(1);
+    auto w = newFileWindow(k.tk, "", 2, 5, 14, std::nullopt, std::nullopt, Value(), cols, *f.t);
+    k.keys({key::CtrlRight});
+    k.type(c.typed);
+    k.keys({key::Esc});
+    k.tk.popupWindow(w);
+    SCOPED_TRACE(std::string(c.typed) + " order " + std::to_string(c.order) + " flags " + c.flags);
+    auto info = browseInfo(*w);
+    EXPECT_EQ(info.rows.size(), c.rows);
+    for (auto r : info.rows) EXPECT_EQ(codeAt(f, r).substr(0, 1), c.group);
+  }
 }
 
 TEST(Browse, FilterKeysOnScreen) {

@@ -17,10 +17,14 @@ namespace {
 void tableScreenHelp(Toolkit& tk, Window& bar, Window& browse) {
   struct TableScreenHelp;
   int& lastPage = lastHelpPage<TableScreenHelp>(tk);
+  // Enter opens the pull-down of a command that has one, else accepts it.
+  std::vector<PCmd>* items = menuBarItems(bar, menuBarChoice(bar).first);
+  bool pullDown = items && !items->empty();
   auto menuKeys =
       tk.newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    std::string("Taste de navigare si selectare"), Value::chr(col::HELP),
-                    {"Right, Left - comanda dreapta, stinga", "Enter      - acceptare comanda"});
+                    std::string("Taste de navigare si selectare in meniu"), Value::chr(col::HELP),
+                    {"Right, Left - comanda dreapta, stinga",
+                     pullDown ? "Enter      - meniu" : "Enter      - acceptare comanda"});
   std::vector<WindowRef> pages{tk.hlpExitKeys(bar), menuKeys, browseKeysPage(tk, browse),
                                tk.hlpFuncKeys(browse)};
   tk.pMessages(pages, lastPage);

@@ -368,7 +368,8 @@ double calculator(Toolkit& tk, std::optional<double> value) {
   if (value) g.engine.setAccumulator(*value);
   std::optional<std::function<std::string(double)>> format;
   format = g.target ? g.target(tk) : activeNumberTarget(tk);
-  int maxTop = std::max(tk.maxRow() - (kHeight - 1), 0),
+  // Its bottom frame stays above the bottom line (MaxRow).
+  int maxTop = std::max(tk.maxRow() - kHeight, 0),
       maxLeft = std::max(tk.maxCol() - (kWidth - 1), 0);
   if (g.top < 0) {
     g.top = 0;

@@ -108,6 +108,24 @@ TEST(Calculator, WindowShowsDivisionMessageAndHandsBack) {
   setCalculatorTarget(k.tk, {});
 }
 
+// Moved to the bottom (End, PgDn, Down at the edge) the calculator keeps its
+// whole frame above the bottom line.
+TEST(Calculator, MovedDownItKeepsClearOfTheBottomLine) {
+  for (std::vector<int> moves : {std::vector<int>{key::End}, std::vector<int>{key::PgDn},
+                                 std::vector<int>{key::PgDn, key::Down}}) {
+    ToolKit k;
+    int lowest = 0;
+    k.tk.hooks().idle = [&](std::string_view) {
+      if (++k.waits > 20000) throw std::runtime_error("loop never ended");
+      if (WindowRef w = k.tk.activeWindow()) lowest = std::max(lowest, w->bottom);
+    };
+    for (int m : moves) k.vb->keys({m});
+    k.vb->keys({key::Esc});
+    calculator(k.tk);
+    EXPECT_EQ(lowest, k.tk.maxRow() - 1) << moves.size();
+  }
+}
+
 // Shift-F1 offers the tool's key help pages: the calculator's operating keys
 // and, as it can be moved, its moving keys; the calendar's navigation keys.
 TEST(DeskTools, ShiftF1OffersTheKeyHelpPages) {

@@ -4,6 +4,7 @@
 #include "ui/form/suppfields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -216,18 +217,42 @@ bool csWriteRecord(table::Table& t, const std::vector<CsField>& cs) {
   return true;
 }
 
+CsFormPlace csFormPlace(const std::vector<CsField>& cs, const CsField& c) {
+  // A group's labels (the only ones longer than 10) line up with each other.
+  std::size_t width = 10;
+  if (c.label.size() > width)
+    for (const CsField& f : cs) width = std::max(width, f.label.size());
+  CsFormPlace p;
+  p.label = padRight(c.label, width) + ":";
+  p.column = static_cast<int>(width) + 3;
+  p.picture = c.picture;
+  // "@xS<n> ..." or "@S<n> ...": the scrolling width.
+  std::size_t s = p.picture.rfind('S', p.picture.find(' '));
+  int shift = p.column - 13;
+  if (shift > 0 && !p.picture.empty() && p.picture[0] == '@' && s != std::string::npos &&
+      s + 1 < p.picture.size() && std::isdigit(static_cast<unsigned char>(p.picture[s + 1]))) {
+    std::size_t end = s + 1;
+    while (end < p.picture.size() && std::isdigit(static_cast<unsigned char>(p.picture[end])))
+      ++end;
+    int n = std::max(1, std::stoi(p.picture.substr(s + 1, end - s - 1)) - shift);
+    p.picture.replace(s + 1, end - s - 1, std::to_string(n));
+  }
+  return p;
+}
+
 void csGetA(int index, int row, int status, std::optional<int> dictStatus,
             std::vector<FormItem>& items, std::vector<CsField>& cs, const CsDictHooks& hooks) {
   if (index < 1 || index > static_cast<int>(cs.size())) return;
   CsField* c = &cs[static_cast<std::size_t>(index - 1)];
-  items.push_back(sayItem(row, 1, padRight(c->label, 10) + ":"));
+  CsFormPlace place = csFormPlace(cs, *c);
+  items.push_back(sayItem(row, 1, place.label));
   std::vector<CsField>* list = &cs;
   std::size_t at = static_cast<std::size_t>(index - 1);
   Get::Accessor var = [list, at](const std::optional<Value>& v) {
     if (v) (*list)[at].value = *v;
     return (*list)[at].value;
   };
-  auto g = newGet(c->name, std::move(var), row, 13, c->picture);
+  auto g = newGet(c->name, std::move(var), row, place.column, place.picture);
   bool dictField = !c->term.empty();
   g->cargo.status = dictField && dictStatus ? *dictStatus : status;
   if (dictField && (c->length != c->dictLength || c->upper) && hooks.exists) {

@@ -77,6 +77,16 @@ bool csWriteRecord(table::Table& t, const std::vector<CsField>& cs);
 // fields whose length differs from the dictionary's, or with the upper-case
 // rule, are validated with `exists` ("Termen INEXISTENT in DICTIONAR !");
 // their F1 runs `pick`.
+// Where H_CSGETA puts field c of list cs on a form: its label padded to 10
+// (a longer group label to the longest label of the list) with ":" at column
+// 1, the field one blank after it (column 13 for labels of up to 10), a
+// scrolling picture narrowed by as much as the field moved right.
+struct CsFormPlace {
+  std::string label;
+  int column = 13;
+  std::string picture;
+};
+CsFormPlace csFormPlace(const std::vector<CsField>& cs, const CsField& c);
 struct CsDictHooks {
   std::function<bool(const CsField&, const Value&)> exists;
   std::function<void(Toolkit&, Get&, const CsField&)> pick;

@@ -223,7 +223,7 @@ WindowRef newListWindow(Toolkit& tk, std::string flags, std::optional<int> top,
         // pause made every screen opened from a list a third of a second
         // slower than the others).
         if (k != key::Enter) tk.term().sleep(300);
-        return Value::logical(get(win, 2) > 0);  // nothing chosen in an empty list
+        return Value::logical(true);  // an empty list: true, current row 0
       }
       if (hlMoveKey(tk, win, k)) continue;
       if (k == key::MouseMove) {

@@ -162,6 +162,8 @@ TEST(ListWindow, ShortListMovesWithoutScrolling) {
   k.tk.endWindow(w);
 }
 
+// Enter on an empty list answers true; its current row, 0, says nothing
+// was there to choose.
 TEST(ListWindow, EmptyListMovesBeepAndEnterChoosesNothing) {
   ListKit k;
   auto w = k.list(0);
@@ -174,7 +176,8 @@ TEST(ListWindow, EmptyListMovesBeepAndEnterChoosesNothing) {
             {key::PgUp, 0, 0, true},
             {key::PgDn, 0, 0, true}});
   k.vb->keys({key::Enter});
-  EXPECT_FALSE(k.tk.runWindow().logical());
+  EXPECT_TRUE(k.tk.runWindow().logical());
+  EXPECT_EQ(listPos(*w).current, 0);
   EXPECT_FALSE(listChoice(*w).has_value());
   k.tk.endWindow(w);
 }

@@ -24,6 +24,8 @@ WindowRef makePullDown(Toolkit& tk, std::string flags, std::optional<int> top,
                        std::optional<std::string> title, Value palette,
                        std::shared_ptr<PullState> st, int start);
 void setSlot13(Window& w, std::vector<int> values);
+// A bar alone is explicit when a command has an on-highlight callback.
+bool menuBarExplicit(Window& w);
 int slot13(const Window& w, std::size_t i);
 Value falseValue(Toolkit&, const KeyCall&);
 Value trueValue(Toolkit&, const KeyCall&);

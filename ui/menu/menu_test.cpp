@@ -44,6 +44,40 @@ std::vector<BCmd> threeCommands(std::vector<std::string>* log = nullptr) {
       newBCmd("Iesire", {newPCmd("Salvare", act("3.1"), 'S'), newPCmd("Terminare", act("3.2"))})};
 }
 
+// Shift-F1's navigation page of a bar alone follows the highlighted command:
+// no pull-down, an explicit bar's pull-down, an automatic bar's.
+TEST(MenuBar, KeyHelpFollowsTheCommand) {
+  struct Case {
+    bool explicitBar;
+    bool pullDown;
+    std::vector<std::string> lines;
+  };
+  MenuAction lit = [](Toolkit&, Window&) { return Value(); };
+  for (const Case& c :
+       {Case{
+            false, false, {"Home, End  - prima, ultima comanda", "Enter      - acceptare comanda"}},
+        Case{true, true, {"Home, End  - prima, ultima comanda", "Enter      - meniu"}},
+        Case{false,
+             true,
+             {"Up, Down   - optiune sus, jos", "Home, End  - prima, ultima optiune",
+              "Enter      - acceptare comanda+optiune"}}}) {
+    MenuKit k;
+    BCmd cmd = c.pullDown ? newBCmd("Fisiere", {newPCmd("Deschidere")}) : newBCmd("Fisiere");
+    if (c.explicitBar) cmd.onHighlight = lit;
+    auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),
+                          {cmd, newBCmd("Iesire")});
+    std::string shown;
+    k.tk.hooks().idle = [&](std::string_view) {
+      if (++k.waits > 20000) throw std::runtime_error("loop never ended");
+      for (int r = 0; r <= k.term.maxRow(); ++r) shown += k.rowText(r) + "\n";
+    };
+    k.vb->keys({key::Down, key::Enter, key::Esc, key::Esc});
+    hlpMenu(k.tk, *bar);
+    EXPECT_NE(shown.find("Right, Left - comanda dreapta, stinga"), std::string::npos);
+    for (const std::string& l : c.lines) EXPECT_NE(shown.find(l), std::string::npos) << l;
+  }
+}
+
 TEST(MenuBar, RightAndLeftWrapAndRecolour) {
   MenuKit k;
   auto bar = newMenuBar(k.tk, "", 1, 0, k.tk.maxCol(), std::nullopt, Value::chr("MENU"),

@@ -478,6 +478,11 @@ std::pair<int, int> menuBarChoice(const Window& w) {
   return {slot13(w, 0), slot13(w, 1)};
 }
 
+bool menu::menuBarExplicit(Window& w) {
+  auto st = kindState<BarState>(&w);
+  return st && st->anyHighlight;
+}
+
 std::vector<PCmd>* menuBarItems(Window& w, int n) {
   auto st = kindState<BarState>(&w);
   if (!st || n < 1 || n > static_cast<int>(st->cmds.size())) return nullptr;

@@ -402,8 +402,20 @@ void hlpMenu(Toolkit& tk, Window& w) {
   int& lastPage = lastHelpPage<MenuHelp>(tk);  // the page chosen last time is offered first
   std::vector<std::string> nav;
   if (w.has('b')) {
-    nav = {"Right, Left - comanda dreapta, stinga", "Home, End  - prima, ultima comanda",
-           "Enter      - acceptare comanda"};
+    // What Enter does on the highlighted command: an explicit bar opens its
+    // pull-down, an automatic one has it open and accepts command and item.
+    std::vector<PCmd>* items = menuBarItems(w, menuBarChoice(w).first);
+    const bool pullDown = items && !items->empty();
+    nav = {"Right, Left - comanda dreapta, stinga"};
+    if (!pullDown) {
+      nav.insert(nav.end(),
+                 {"Home, End  - prima, ultima comanda", "Enter      - acceptare comanda"});
+    } else if (menuBarExplicit(w)) {
+      nav.insert(nav.end(), {"Home, End  - prima, ultima comanda", "Enter      - meniu"});
+    } else {
+      nav.insert(nav.end(), {"Up, Down   - optiune sus, jos", "Home, End  - prima, ultima optiune",
+                             "Enter      - acceptare comanda+optiune"});
+    }
   } else if (w.has('o')) {
     nav = {"Left       - Cu o optiune la stinga", "Right      - Cu o optiune la dreapta",
            "Home       - Prima optiune", "End        - Ultima optiune",

@@ -404,6 +404,9 @@ bool dirDbf(Runtime& rt, int action, const std::string& name, bool append,
             std::optional<bool> byDate, const std::string& attributes,
             const std::function<bool(const FileEntry&)>& filter) {
   CoreState& cs = coreState(rt);
+  // The table is the caller's file: its name and directory stay as written.
+  std::optional<FileCaseOff> asWritten;
+  if (action == 1 || action == 3) asWritten.emplace(rt);
   if (action == 1) {
     table::Structure fields{{"MNAME", 'C', 12, 0, 0},
                             {"MDATE", 'D', 8, 0, 0},

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/core_state.h"
+#include "core/files.h"
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/testkit.h"
@@ -209,6 +210,25 @@ TEST(FileManager, DirectoryTableListsNewestFirstAndIsErased) {
   EXPECT_EQ(t->get(1).str().substr(0, 7), "old.txt");
   EXPECT_TRUE(dirDbf(rt, 3, table));
   EXPECT_FALSE(fs::exists(table));
+}
+
+// The directory table keeps the name as written, in a directory of any case,
+// while table file names are otherwise opened upper-cased.
+TEST(FileManager, DirectoryTableKeepsTheNamesCase) {
+  TempDir d;
+  fs::create_directory(d.file("lower"));
+  for (const std::string name : {"lower/dirt.dbf", "lower/Dir2.dbf", "DIR3.DBF"}) {
+    Runtime rt;
+    h_SetFileCase(rt, 2);
+    CoreState& s = coreState(rt);
+    s.areas.select(s.adHocBase());
+    std::string table = d.file(name);
+    EXPECT_TRUE(dirDbf(rt, 1, table)) << name;
+    EXPECT_TRUE(fs::exists(table)) << name;
+    EXPECT_NE(s.areas.table(), nullptr) << name;
+    EXPECT_TRUE(dirDbf(rt, 3, table)) << name;
+    EXPECT_FALSE(fs::exists(table)) << name;
+  }
 }
 
 }  // namespace

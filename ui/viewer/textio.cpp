@@ -138,6 +138,13 @@ Status OutFile::open() {
   if (append_ && env_.exists(target_)) {
     status_ = env_.open(target_, o, &file_);
     if (status_.ok()) status_ = file_->size(&at_);
+    // A file the system closed ends with a Ctrl-Z: the appended lines go in
+    // its place, as the one end-of-file mark belongs after them.
+    char last = 0;
+    std::size_t got = 0;
+    if (status_.ok() && at_ > 0 && file_->readAt(at_ - 1, &last, 1, &got).ok() && got == 1 &&
+        last == kCtrlZ)
+      --at_;
   } else if (target_.rfind("/dev/", 0) == 0) {
     status_ = env_.open(target_, o, &file_);
   } else {

@@ -132,6 +132,16 @@ TEST_F(TextIoTest, OutputTrailersAndAppend) {
   tf.putLine("z");
   tf.closeOut("");
   EXPECT_EQ(read("OUT.CSV"), "x;y\r\nz\r\n");
+  // Appending to a file the system closed: its end-of-file Ctrl-Z gives way
+  // to the new lines, so none is left inside the text to run two lines into
+  // one; the file ends with one Ctrl-Z again.
+  tf.openOut(path("OUT.TXT"), true);
+  tf.putLine("c");
+  tf.closeOut();
+  EXPECT_EQ(read("OUT.TXT"), "a\r\nb\nc\r\n\x1A");
+  ASSERT_TRUE(tf.openInp(path("OUT.TXT")));
+  EXPECT_EQ(allLines(tf), (std::vector<Line>{{"a", "\r\n"}, {"b", "\n"}, {"c", "\r\n"}}));
+  EXPECT_TRUE(tf.closeInp());
   tf.openOut(path("NEW.TXT"), true);  // append to a missing file creates it
   tf.closeOut("END");
   EXPECT_EQ(read("NEW.TXT"), "END");

@@ -27,12 +27,16 @@ constexpr char kChanged[] = "Modificari de alt utilizator !";
 constexpr char kNotFound[] = "Text negasit";
 constexpr char kFileError[] = "Eroare fisier: ";
 constexpr char kNothingToList[] = "Eroare text de afisat !";
+// The counters "Pag:" "Lin:" "Col:" on the right of the title row, and the
+// blank before them.
+constexpr int kCounterWidth = 30;
 constexpr char kBottomF10[] = "Shift F1-ajutor, F10-meniu, Enter-terminare, ESC-abandon";
 constexpr char kBottom[] = "Shift F1-ajutor, Enter-terminare, ESC-abandon";
 
 // The hooks the upper layers fill, an extension of the runtime.
 struct ViewHooks {
-  ViewFileHook external, print;
+  ViewFileHook external;
+  ViewPrintHook print;
 };
 const ViewHooks& viewHooks(const Toolkit& tk) {
   static const ViewHooks none;  // immutable: a toolkit of no runtime has none
@@ -170,9 +174,9 @@ void draw(Toolkit& tk, Window& w, ViewState& v) {
     if (line < 1) line = 1;
     int pl = v.s.pageLength > 0 ? v.s.pageLength : 66;
     char c[32], l[32], p[32];
-    std::snprintf(c, sizeof c, "Col:%-4d", v.colOff + v.curCol + 1);
-    std::snprintf(l, sizeof l, "Lin:%-5ld", (line - 1) % pl + 1);
-    std::snprintf(p, sizeof p, "Pag:%-5ld", (line - 1) / pl + 1);
+    std::snprintf(c, sizeof c, "Col:%4d", v.colOff + v.curCol + 1);
+    std::snprintf(l, sizeof l, "Lin:%5ld", (line - 1) % pl + 1);
+    std::snprintf(p, sizeof p, "Pag:%5ld", (line - 1) / pl + 1);
     int row = w.framed() ? w.top + 1 : w.top;
     int right = w.framed() ? w.right - 1 : w.right;
     term::Attr a = tk.attrOf(kTitle);
@@ -193,6 +197,7 @@ bool askSearch(Toolkit& tk, const Window& owner, std::string& text) {
   std::string field = lastSearch(tk);
   bool fresh = true;
   w->run = [&](Toolkit& t, Window& win) -> Value {
+    t.mesHlp("");  // no "Asteptati !" left from reading while the text is typed
     for (;;) {
       std::string shown = field;
       shown.resize(20, ' ');
@@ -624,7 +629,7 @@ Value runView(Toolkit& tk, Window& w, ViewState& v) {
 void setViewExternalHook(Runtime& rt, ViewFileHook hook) {
   rt.ext<ViewHooks>().external = std::move(hook);
 }
-void setViewPrintHook(Runtime& rt, ViewFileHook hook) {
+void setViewPrintHook(Runtime& rt, ViewPrintHook hook) {
   rt.ext<ViewHooks>().print = std::move(hook);
 }
 
@@ -638,7 +643,13 @@ WindowRef newTextWindow(Toolkit& tk, std::string flags, std::optional<int> top,
   v->source = source;
   int t = top.value_or(1), l = left.value_or(0), b = bottom.value_or(tk.maxRow() - 1),
       r = right.value_or(tk.maxCol());
-  if (title) title->resize(static_cast<std::size_t>(std::max(r - l - 1, 0)), ' ');
+  // The title keeps clear of the counters on the right of its row.
+  if (title) {
+    const int inner = std::max(r - l - 1, 0);
+    if (static_cast<int>(title->size()) > inner - kCounterWidth)
+      title->resize(static_cast<std::size_t>(std::max(inner - kCounterWidth, 0)));
+    title->resize(static_cast<std::size_t>(inner), ' ');
+  }
   auto w = tk.newWindow(std::move(flags), t, l, b, r, std::move(title), std::move(palette),
                         Value::array({Value::chr(source)}));
   w->cursorShape = 1;
@@ -719,12 +730,12 @@ Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, i
                                }});
   if (print)
     tk.setFuncKey(w.get(), Key{key::alt('L'), "Alt L      - Listare",
-                               [file, title](Toolkit& t, const KeyCall&) {
+                               [file, title, lineWidth](Toolkit& t, const KeyCall&) {
                                  // A file gone since it was shown has no text to list.
                                  if (!fileStamp(file).exists)
                                    t.mesErr(kNothingToList, 0);
                                  else
-                                   viewHooks(t).print(t, file, title);
+                                   viewHooks(t).print(t, file, title, std::max(lineWidth, 0));
                                  return Value();
                                }});
   if (ext || print)

@@ -54,7 +54,10 @@ ViewPos viewPos(const Window& w);
 using ViewFileHook =
     std::function<void(Toolkit&, const std::string& file, const std::string& title)>;
 void setViewExternalHook(Runtime& rt, ViewFileHook hook);
-void setViewPrintHook(Runtime& rt, ViewFileHook hook);
+// The Alt-L listing, given the viewer's line width (0 when none was given).
+using ViewPrintHook =
+    std::function<void(Toolkit&, const std::string& file, const std::string& title, int lineWidth)>;
+void setViewPrintHook(Runtime& rt, ViewPrintHook hook);
 
 // H_VIEWFILE: full screen, palette "FILE", no wrap; Enter and Esc end.
 Value viewFile(Toolkit& tk, const std::string& file, const std::string& title, int lineWidth,

@@ -61,7 +61,7 @@ TEST(TextViewer, ReachesEndAndStartOfALargeFile) {
   EXPECT_EQ(p.firstLine, 100000 - 19 + 1);
   EXPECT_EQ(p.cursorLine, "linia 100000");
   EXPECT_EQ(k.rowText(22).substr(1, 13), "linia 100000 ");
-  EXPECT_NE(k.rowText(2).find("Pag:1516  Lin:10    Col:1"), std::string::npos) << k.rowText(2);
+  EXPECT_NE(k.rowText(2).find("Pag: 1516 Lin:   10 Col:   1"), std::string::npos) << k.rowText(2);
   k.vb->clearTones();
   k.run({key::Down, key::CtrlPgUp});
   EXPECT_EQ(k.beeps(), 1);  // Down at the end of the file
@@ -117,6 +117,35 @@ TEST(TextViewer, SearchIgnoresCaseAndHighlights) {
   k.tk.runWindow();
   EXPECT_EQ(viewPos(*w2).firstLine, 1);
   k.tk.endWindow(w2);
+}
+
+// The title row: a long title stops short of the counters, which stand
+// right-aligned in their widths; the search form waits with the message line
+// cleared of "Asteptati !".
+TEST(TextViewer, TitleCountersAndSearchMessageLine) {
+  ViewKit k;
+  std::string title(90, 'T');
+  title.replace(60, 5, "/ de ");
+  auto w = newTextWindow(k.tk, "", 1, 0, 23, 79, title, Value(), "file:" + k.file("A.TXT", 5),
+                         ViewSettings{});
+  k.tk.begWindow(w);
+  std::string row = k.rowText(2);
+  EXPECT_NE(row.find(" Pag:    1 Lin:    1 Col:   1"), std::string::npos) << row;
+  EXPECT_EQ(row.find("/ de"), std::string::npos) << row;
+  std::string bottomWhileSearching;
+  k.tk.hooks().idle = [&](std::string_view s) {
+    if (++k.waits > 20000) throw std::runtime_error("loop never ended");
+    if (s == "<" && k.rowText(k.term.maxRow()).find("Text:") == std::string::npos &&
+        bottomWhileSearching.empty())
+      for (int r = 0; r < k.term.maxRow(); ++r)
+        if (k.rowText(r).find("Text:") != std::string::npos)
+          bottomWhileSearching = "[" + k.rowText(k.term.maxRow()) + "]";
+  };
+  k.vb->keys({key::ctrl('Q'), key::Esc, key::Esc});
+  k.tk.runWindow();
+  k.tk.endWindow(w);
+  ASSERT_FALSE(bottomWhileSearching.empty());
+  EXPECT_EQ(bottomWhileSearching.find("Asteptati"), std::string::npos) << bottomWhileSearching;
 }
 
 TEST(TextViewer, HighlightIsShownInSelectedColour) {
@@ -229,7 +258,7 @@ TEST(TextViewer, AltLListsTheFileUnlessItIsGone) {
     ViewKit k;
     std::string p = k.file("L.TXT", 3);
     std::vector<std::string> listed;
-    setViewPrintHook(rt, [&listed](Toolkit&, const std::string& file, const std::string&) {
+    setViewPrintHook(rt, [&listed](Toolkit&, const std::string& file, const std::string&, int) {
       listed.push_back(file);
     });
     setViewExternalHook(rt, {});
