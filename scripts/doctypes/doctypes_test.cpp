@@ -59,6 +59,31 @@ TEST(ModelRule, EachModelKeepsItsSections) {
   }
 }
 
+// TDOC_WRITE called from a formula writes the buffer as the form's save
+// does: a posting-only type loses the sections of a print model.
+TEST_F(DocTypes, WriteFromAFormulaAppliesTheModelRule) {
+  addType("MV", "POST", " ");
+  table::Table& t = *ws->open("tdoc");
+  (void)t.setOrder(1);
+  (void)t.seek(Value::chr("MV   POST  "), table::SeekMode::Exact);
+  ASSERT_TRUE(t.found());
+  ASSERT_TRUE(t.lockRecord().ok());
+  ASSERT_TRUE(t.put(t.fieldPos("DESCR"), Value::memo(container({{kMacheta, "L"},
+                                                                {kPosting, "x"},
+                                                                {kForm, "{A}"},
+                                                                {kFields, "A;;1;N3"},
+                                                                {kPageDescr, "old"}})))
+                  .ok());
+  ASSERT_TRUE(t.flush().ok());
+  EXPECT_TRUE(ws->eval("TDOC_READ() .AND. TDOC_WRITE()").logical());
+  ASSERT_TRUE(t.flush().ok());
+  (void)t.unlockAll();
+  const std::string after = t.get(t.fieldPos("DESCR")).str();
+  EXPECT_EQ(sectionOf(after, kPosting), "x");
+  for (const char* n : {kMacheta, kForm, kFields, kPageDescr})
+    EXPECT_EQ(sectionOf(after, n), "") << n;
+}
+
 TEST_F(DocTypes, FindsTheTypeOnTheNearestJournal) {
   addType("MI", "FAC", "A");
   addType("M", "FAC", "A");

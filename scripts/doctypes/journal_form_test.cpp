@@ -171,5 +171,18 @@ TEST_F(JournalForm, TypesOfAnotherApplicationsJournalBeep) {
   EXPECT_TRUE(typeOfThisApplication(ws->rt));
 }
 
+// A copy saved with Ctrl W from inside the code just typed: the key is
+// checked with the code typed, not the one copied.
+TEST_F(JournalForm, ACopySavedWithCtrlWFromInsideTheCodeTyped) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Down, key::CtrlY});
+  keys().type("TS3");
+  keys().keys({key::ctrl('W'), key::Enter, key::Esc, key::Esc});
+  ws->eval("OP_TDOC('A', 'o')");
+  EXPECT_FALSE(screen->shown("Tip document EXISTENT !"));
+  EXPECT_TRUE(ws->read(*ws->tdoc, "MV   TS3  A"));
+  EXPECT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+}
+
 }  // namespace
 }  // namespace qv::doctypes
