@@ -86,8 +86,11 @@ entity::DeleteGuard documentsGuard(const char* alias, const char* family, const 
   g.onlyIfCatalogued = true;
   g.progress = progress;
   g.message = message;
-  g.verify = [family, typeField, sameJournal](Runtime& rt, table::Table& t) {
-    if (var(rt, col::MODEL) != "A" || !var(rt, col::NRJUR).starts_with(family)) return false;
+  // Only a model "A" type of the family looks in its documents.
+  g.when = [family](Runtime& rt) {
+    return var(rt, col::MODEL) == "A" && var(rt, col::NRJUR).starts_with(family);
+  };
+  g.verify = [typeField, sameJournal](Runtime& rt, table::Table& t) {
     const int type = t.fieldPos(typeField), journal = t.fieldPos(col::NRJUR);
     if (!type || rtrimBlanks(t.get(type).str()) != rtrimBlanks(var(rt, col::COD))) return false;
     return !sameJournal ||
@@ -132,7 +135,7 @@ entity::EntityRef docTypeEntity() {
                 {.heading = " Tip ", .field = col::COD},
                 {.heading = "Model", .field = col::MODEL},
                 {.heading = "           Denumire           ", .field = col::DENUM},
-                {.heading = "Apl.", .data = journalFlag("")},
+                {.heading = kApplicationName, .data = journalFlag("")},
                 {.heading = "QKALD", .data = journalFlag("C")},
                 {.heading = "Exp", .field = col::EXP},
                 {.heading = "Dest", .field = col::DEST},
