@@ -76,6 +76,16 @@ TEST(FieldLabels, LengthsAndLabels) {
   EXPECT_EQ(fieldLabel("DENUMIRE_LUNGA", 20), "{DENUMIRE_LU...");
 }
 
+// The import's file picker is titled with the section's label in capitals,
+// not with the directory and mask it lists.
+TEST_F(EditorScreen, TheImportPickerIsTitledWithTheSection) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Esc});
+  EXPECT_FALSE(run("TDOC_IMP('VALIDARE', '')").logical());
+  EXPECT_TRUE(screen->shown("FORMULE DE VALIDARE")) << screen->screens.back();
+  EXPECT_FALSE(screen->shown("*.TXT")) << screen->screens.back();
+}
+
 TEST_F(EditorScreen, F1InTheFormTypesTheFieldChosen) {
   ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
   keys().keys({key::F1, key::Down, key::Enter, key::ctrl('W')});
