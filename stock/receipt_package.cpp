@@ -287,37 +287,9 @@ packages::ImportOutcome tranImport(Runtime& rt, const std::string& command,
 
 packages::ExportOutcome tranExport(Runtime& rt, const std::string& command,
                                    const std::string& journal) {
-  std::vector<std::string> aliases = {"tran", "lotm"};
-  for (const std::string& a : cataloguedOnly(rt, kShared)) aliases.push_back(a);
-  std::vector<std::string> opened;
-  auto& areas = coreState(rt).areas;
-  const int keep = areas.current();
-  packages::ExportOutcome out;
-  if (rundata::openTables(rt, aliases, &opened)) {
-    table::Table* tran = area(rt, "tran");
-    const std::function<bool()> filter = tran->filter();
-    const std::string filterText = tran->filterText();
-    const std::string limit = upperTrimmed(journal);
-    if (!limit.empty()) {
-      const int nrjur = tran->fieldPos(col::NRJUR);
-      tran->setFilter(
-          [tran, nrjur, limit] {
-            return !tran->deleted() && upperAscii(tran->get(nrjur).str()).rfind(limit, 0) == 0;
-          },
-          "tran->NRJUR = RTRIM(x_jursel) .AND. ! DELETED()");
-      if (tran->eof() || upperAscii(rundata::text(*tran, col::NRJUR)).rfind(limit, 0) != 0)
-        (void)tran->goTop();
-    }
-    areas.select(areas.areaOf("tran"));
-    out = packages::pacExport(rt, command, journal, false);
-    if (filter)
-      tran->setFilter(filter, filterText);
-    else
-      tran->clearFilter();
-  }
-  rundata::closeTables(rt, opened);
-  areas.select(keep);
-  return out;
+  std::vector<std::string> shared = {"lotm"};
+  shared.insert(shared.end(), kShared.begin(), kShared.end());
+  return packages::documentExport(rt, command, {"tran", shared}, journal);
 }
 
 }  // namespace qv::stock

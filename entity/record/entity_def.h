@@ -133,6 +133,9 @@ struct DeleteGuard {
   bool onlyIfCatalogued = false;
   // When given, a row found must also pass it (or, for a scan, only it decides).
   std::function<bool(Runtime&, table::Table&)> verify;
+  // When given, the guard runs (its progress told) only while it answers
+  // true (the record is of the kind whose documents it looks for, say).
+  std::function<bool(Runtime&)> when;
   std::string progress;  // "Se verifica daca exista in ..."
   std::string message;   // "... STERGERE ABANDONATA !"
 };

@@ -104,9 +104,16 @@ bool keyTaken(table::Table& t, const EntityDef& def, const std::string& key, std
 }
 
 // Whether a guard finds a row using the record.
+// Whether the guard looks at all: its table catalogued when it must be, and
+// its own condition.
+bool guardApplies(Runtime& rt, const DeleteGuard& g) {
+  if (g.onlyIfCatalogued && slotOf(rt, g.alias) <= 0) return false;
+  return !g.when || g.when(rt);
+}
+
 bool guardHit(Runtime& rt, const EntityDef& def, const DeleteGuard& g) {
   auto& areas = coreState(rt).areas;
-  if (g.onlyIfCatalogued && slotOf(rt, g.alias) <= 0) return false;
+  if (!guardApplies(rt, g)) return false;
   int caller = areas.current();
   Value opened = Value::array();
   bool hit = false;
@@ -337,6 +344,7 @@ Result deleteCurrent(Runtime& rt, const EntityDef& def, const Feedback& fb) {
   if (!lockTarget(rt, file)) return {Outcome::LockRefused, ""};
   Result result;
   for (const DeleteGuard& g : def.guards) {
+    if (!guardApplies(rt, g)) continue;
     if (fb.progress && !g.progress.empty()) fb.progress(g.progress);
     if (guardHit(rt, def, g)) {
       result = {Outcome::Refused, g.message};

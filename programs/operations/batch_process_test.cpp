@@ -159,6 +159,24 @@ TEST_F(BatchProcess, TheChainScriptChoosesEveryStep) {
   EXPECT_TRUE(stillOpen().empty()) << stillOpen().front().text;
 }
 
+// A step that fails (a command the store lacks) ends the run with level 1
+// through the normal end: the run's end record ">" is the log's last, with
+// no fatal record "!" after it.
+TEST_F(BatchProcess, AFailedStepEndsWithTheEndRecordLast) {
+  const Exit e = run("ENOMM9");
+  EXPECT_EQ(e.level, 1) << e.err;
+  std::unique_ptr<table::Table> t;
+  table::OpenMode m;
+  m.readOnly = true;
+  ASSERT_TRUE(table::Table::open(Env::posix(), d.path + "/HLOG.DBF", m, nullptr, &t).ok());
+  std::string opers;
+  for ((void)t->goTop(); !t->eof(); (void)t->skip(1))
+    opers += t->get(t->fieldPos("SD01")).str().substr(0, 1);
+  ASSERT_FALSE(opers.empty());
+  EXPECT_EQ(opers.back(), '>') << opers;
+  EXPECT_EQ(opers.find('!'), std::string::npos) << opers;
+}
+
 // A chain that never ends is stopped by SIGTERM between two steps: the step
 // under way ends whole (its records closed, its package as a run alone
 // writes it), the reason goes to the error output, exit level 1.

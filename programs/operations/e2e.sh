@@ -28,8 +28,8 @@ on one check "calculator (F9)" "MS  MR  M+"
 on one keys Escape
 on one check "back in the menu after the hot keys" "Contab."
 on one qbrani_pad "Parametri"
-on one check "the definable file N6 closes Tipuri" "Contracte"
-on one keys Enter
+on one check "the definable file N6 in Tipuri" "Contracte"
+on one qbrani_entry "Parametri"
 on one check "parameter editor opens" "Lin:"
 on one keys Escape
 on one check "back in the menu" "Terminare"

@@ -48,7 +48,7 @@ check "application password asked" "Introduceti parola:"
 keys t a i n a Enter
 check "menu with the application password" "Contab.│Parti│Tipuri│"
 qbrani_pad "Parametri"
-keys Enter
+qbrani_entry "Parametri"
 check "Parametri asks the special password" "Parola speciala :"
 keys Escape
 absent "no parameter editor without the special password" "Lin:"
@@ -65,9 +65,8 @@ check "application password asked again" "Introduceti parola:"
 keys t a i n a Enter
 check "menu again" "Contab.│Parti│Tipuri│"
 qbrani_pad "Parametri"
-keys Down
 check "the commands entry is there" "Comenzi si utilitare"
-keys Enter
+qbrani_entry "Comenzi si utilitare"
 check "the commands ask the developer password" "Parola dezvoltator:"
 keys Escape
 absent "no command browser without the developer password" "Listare selectiva"

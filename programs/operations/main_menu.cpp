@@ -92,18 +92,19 @@ struct PadWidths {
 // The program's own rows, in their order within each entry. Each row passes
 // X_ACCESTEST with its own operation, context and table before it runs: the
 // parameter text asks the special password, the commands the developer
-// password besides (OP_GCMD).
+// password besides (OP_GCMD). The developer's two rows (the commands, the
+// tables) close "Tipuri", after its own rows and a separator.
 std::vector<MenuRow> operationsRows(Runtime& rt, const OperationsMenuActions& actions) {
   return {
       {"Contab.", "Contare", 0, "OP_CEXP", {}, "V", "", "cexp"},
       {"Contab.", "Functii de conturi", 0, "OP_CNTS", {}, "V", "", "cnts"},
       {"Contab.", "Luna curenta", 0, "", actions.workingMonth, "E", "", "stat"},
+      {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
+      {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
+      {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
       {"Tipuri", "Parametri", 0, "", actions.parameters, "E", "S_PARAM", "stat"},
       {"Tipuri", "Comenzi si utilitare", 0, "OP_GCMD", {}, "V", "", "gcmd"},
       {"Tipuri", "Tabele", 0, "H_DBFBROWSE", actions.tables, "V", "", ""},
-      {"Tipuri", "Dictionar", 0, "OP_DICT", {}, "V", "", "dict"},
-      {"Tipuri", "Jurnale", 0, "OP_TJUR", {}, "V", "", "tjur"},
-      {"Tipuri", "Documente", 0, "OP_TDOC", {}, "V", "", "tdoc"},
       {"Intrari", "Receptii/Intrari  ", 0, "OP_TRAN", {}, "V", "", "tran"},
       {"Intrari", "Loturi de intrare ", 0, "OP_LOTM",
        [&rt] {
@@ -203,8 +204,15 @@ void placeDefinableRows(Runtime& rt, std::vector<MenuRow>& rows, const PadWidths
   insertAtEnd(rt, rows, "Intrari", w.entry, {"F3"});
   insertAfter(rows, "Loturi de iesire", definableRows(rt, "Iesiri", {"C5"}));
   insertAtEnd(rt, rows, "Iesiri", w.exit, {"C3"});
-  // After the entry's own rows (so "Parametri" stays the first one).
-  insertAtEnd(rt, rows, "Tipuri", w.type, {"X1", "X3", "N4", "N6"});
+  // After the dictionary, closed by a separator before "Parametri".
+  const std::vector<std::string> typeFiles = {"X1", "X3", "N4", "N6"};
+  if (anyActive(rt, typeFiles)) {
+    std::vector<MenuRow> files;
+    for (const std::string& code : typeFiles)
+      for (MenuRow& r : definableRows(rt, "Tipuri", {code})) files.push_back(std::move(r));
+    files.push_back(separator("Tipuri", w.type));
+    insertAfter(rows, "Dictionar", std::move(files));
+  }
 }
 
 }  // namespace
@@ -212,7 +220,7 @@ void placeDefinableRows(Runtime& rt, std::vector<MenuRow>& rows, const PadWidths
 MenuPlan operationsMenuPlan(Runtime& rt, const OperationsMenuActions& actions) {
   // The pull-downs with definable files as wide as their longest name.
   const PadWidths w{calcWidth(rt, {"N5", "N9", "J_", "X2"}, 20), calcWidth(rt, {"F3"}, 18),
-                    calcWidth(rt, {"C3", "C5"}, 16), calcWidth(rt, {"X1", "X3", "N4", "N6"}, 20)};
+                    calcWidth(rt, {"C3", "C5"}, 16), calcWidth(rt, {"X1", "X3", "N4", "N6"}, 9)};
   // The bar's entries in their fixed order; one without present rows (or
   // without its registered function) is absent.
   const std::vector<MenuPad> pads = {{"Cataloage", w.catalogue},
@@ -231,6 +239,8 @@ MenuPlan operationsMenuPlan(Runtime& rt, const OperationsMenuActions& actions) {
   separatorBefore(rows, "Fise de magazie", 15);
   separatorBefore(rows, "Fise clienti    ", w.exit);
   separatorBefore(rows, "Localitati", 10);
+  separatorBefore(rows, "Dictionar", w.type);
+  separatorBefore(rows, "Comenzi si utilitare", w.type);
   placeDefinableRows(rt, rows, w);
   return {pads, rows};
 }

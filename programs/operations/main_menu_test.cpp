@@ -142,14 +142,16 @@ TEST(MainMenu, ASeparatorStandsOnlyBetweenPresentRows) {
 }
 
 // The operations program's pull-downs: their separators where they part
-// the rows, the definable files F5 and C5 after the lots' rows.
+// the rows, the definable files F5 and C5 after the lots' rows, X1 after
+// the dictionary.
 TEST(MainMenu, TheOperationsPullDownsHaveTheirSeparatorsAndFilesInPlace) {
   Runtime rt;
   for (const char* name : {"OP_FURN", "OP_CLIE"})
     rt.registry().addCallable(name, [](Runtime&, Args&) { return Value(); });
   rt.declarePublic("X_FISIERE",
                    Value::array({Value::array({Value::chr("F5"), Value::chr("Avize intrare")}),
-                                 Value::array({Value::chr("C5"), Value::chr("Avize iesire")})}));
+                                 Value::array({Value::chr("C5"), Value::chr("Avize iesire")}),
+                                 Value::array({Value::chr("X1"), Value::chr("Contracte")})}));
   const MenuPlan plan = operationsMenuPlan(rt, {});
   auto rowsOf = [&plan](const std::string& pad) {
     std::vector<std::string> out;
@@ -170,6 +172,10 @@ TEST(MainMenu, TheOperationsPullDownsHaveTheirSeparatorsAndFilesInPlace) {
         xLine(16), "Clienti/articole"}},
       {"Parti",
        {"Firme", "Persoane", "Gestiuni", "Sectii", xLine(10), "Localitati", "Judete", "Tari"}},
+      // As wide as its longest name; the developer's two rows last.
+      {"Tipuri",
+       {"Jurnale", "Documente", xLine(9), "Dictionar", "Contracte", xLine(9), "Parametri", xLine(9),
+        "Comenzi si utilitare", "Tabele"}},
   };
   for (const Case& c : cases) EXPECT_EQ(rowsOf(c.pad), c.rows) << c.pad;
 }

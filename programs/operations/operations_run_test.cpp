@@ -777,7 +777,7 @@ TEST_F(OperationsRun, TabeleReopensAndF4CountsTheRows) {
     ui::registerFormFunctions(rt.registry());
   };
   // The bar opens on Tipuri here (its second entry) with its first item,
-  // Parametri, highlighted: one Down to Tabele.
+  // Parametri, highlighted: one Down (past the separator) to Tabele.
   Ended e = run({key::Down, key::Enter, key::Esc, key::Enter, key::Down, key::Down, key::Down,
                  key::Down, key::Enter, key::F4, ' ', key::Esc, key::Esc, key::Esc, key::Enter});
   EXPECT_EQ(e.level, 0) << e.text;

@@ -17,8 +17,7 @@ start() {  # start <window> <columns> <rows>
 # Tabele, then the operations log ("Lista evenimente", fifth in the list).
 open_log() {
   qbrani_pad "Tabele"
-  keys Down Down
-  keys Enter
+  qbrani_entry "Tabele"
   check "the table list" "CATALOG FISIERE"
   keys Down Down Down Down
   keys Enter
@@ -89,9 +88,8 @@ if [ -n "$devpass" ]; then
   qbrani_window scr cmd A "H_DEVKEYFILE=$work/devkey"
   tmux -L "$sock" resize-window -t scr:cmd -x 80 -y 25 2>/dev/null
   check "commands: the menu" "Contab.│Parti│Tipuri"
-  qbrani_pad "Parametri"
-  keys Down
-  keys Enter
+  qbrani_pad "Comenzi si utilitare"
+  qbrani_entry "Comenzi si utilitare"
   check "commands: the developer password asked" "Parola dezvoltator:"
   tmux -L "$sock" send-keys -t cmd -l "$devpass"
   keys Enter

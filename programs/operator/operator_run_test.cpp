@@ -39,7 +39,7 @@ TEST(OperatorEdition, SimplifiedModeAndLotLayout) {
   OperatorEdition ed;
   EXPECT_TRUE(ed.xFsimpl(""));
   EXPECT_TRUE(ed.xQbrano());
-  EXPECT_FALSE(ed.xOptLoc("$"));
+  EXPECT_FALSE(ed.xOptLoc("$", true));
   ed.lotPrices = true;  // LOTM_PU "DA": the full lot screens
   EXPECT_FALSE(ed.xFsimpl("S"));
   ed.lotPrices = false;

@@ -1,14 +1,15 @@
 // The edition hooks of the operations program (see edition.h).
 #include "programs/startup/edition.h"
 
+#include "core/core_state.h"
 #include "core/journal.h"
 #include "core/shutdown.h"
 
 namespace qv::operations {
 
-bool EditionHooks::xOptLoc(const std::string& c) const {
+bool EditionHooks::xOptLoc(const std::string& c, bool sharedByDefault) const {
   if (c == "$") return mode == "$";
-  if (c == "R") return defaultShared;
+  if (c == "R") return sharedByDefault;
   return false;
 }
 
@@ -29,8 +30,11 @@ void registerEditionHooks(Runtime& rt, EditionHooks& h) {
     return Value::logical(p->xFsimpl(a[0].isChar() ? a[0].str() : ""));
   });
   reg.addCallable("T_PERIOD", [p](Runtime&, Args&) { return Value::logical(p->tPeriod()); });
-  reg.addCallable("X_OPTLOC", [p](Runtime&, Args& a) {
-    return Value::logical(p->xOptLoc(a[0].isChar() ? a[0].str() : ""));
+  // "R": whether tables open shared by default now ("$" mode and the
+  // developer tools switch it during the run).
+  reg.addCallable("X_OPTLOC", [p](Runtime& r, Args& a) {
+    return Value::logical(
+        p->xOptLoc(a[0].isChar() ? a[0].str() : "", !coreState(r).defaultExclusive));
   });
   reg.addCallable("X_DEPANARE", [p](Runtime&, Args&) { return Value::logical(p->xDepanare()); });
   reg.addCallable("OP_CART", [](Runtime&, Args&) { return Value(); });

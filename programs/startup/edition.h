@@ -28,8 +28,9 @@ class EditionHooks {
   virtual bool xFsimpl(const std::string& /*what*/) const { return false; }
   // T_PERIOD: the accounting hand-over works by periods.
   virtual bool tPeriod() const { return true; }
-  // X_OPTLOC(c): "$" troubleshooting mode; "R" tables opened shared.
-  virtual bool xOptLoc(const std::string& c) const;
+  // X_OPTLOC(c): "$" troubleshooting mode; "R" tables opened shared
+  // (sharedByDefault, the run's opening of tables at the call).
+  virtual bool xOptLoc(const std::string& c, bool sharedByDefault) const;
   // X_DEPANARE: the mode argument is "$".
   virtual bool xDepanare() const { return mode == "$"; }
 
@@ -59,8 +60,7 @@ class EditionHooks {
   // What an unattended run ends with when a journal left by a crash waits.
   virtual std::string leftoverJournalText() const;
 
-  std::string mode;           // the mode argument: "" or "$"
-  bool defaultShared = true;  // tables open shared by default
+  std::string mode;  // the mode argument: "" or "$"
 };
 
 // Registers X_QBRANO, X_FSIMPL, T_PERIOD, X_OPTLOC, X_DEPANARE, OP_CART,

@@ -70,6 +70,9 @@ void closeRunLog(Runtime& rt, OpLog& log) {
     log.unlock();
   }
   log.close();
+  // The run's end is told: a stop that follows (a batch that failed ends
+  // with level 1) writes no fatal record after it.
+  coreState(rt).logFatal = nullptr;
 }
 
 }  // namespace qv::operations

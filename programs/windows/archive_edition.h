@@ -16,7 +16,7 @@ namespace qv::windows {
 
 class ArchiveEdition : public operations::EditionHooks {
  public:
-  bool xOptLoc(const std::string& /*c*/) const override { return false; }
+  bool xOptLoc(const std::string& /*c*/, bool /*sharedByDefault*/) const override { return false; }
   bool xDepanare() const override { return false; }
   std::string startRecordText() const override { return "QBRANS"; }
   // F9 the calculator, Shift F9 the calendar, Ctrl F1 the notes.

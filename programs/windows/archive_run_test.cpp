@@ -144,8 +144,8 @@ TEST(ArchiveEdition, LocalHooksKeepTheirTwoTexts) {
   EXPECT_EQ(localAlertText("HLP_CLAS", "OP_X"), "implementat local OP_X!");
   EXPECT_EQ(localAlertText("VF_NOMM", "OP_X"), "implementat localOP_X!");
   ArchiveEdition ed;
-  EXPECT_FALSE(ed.xOptLoc("$"));
-  EXPECT_FALSE(ed.xOptLoc("R"));
+  EXPECT_FALSE(ed.xOptLoc("$", true));
+  EXPECT_FALSE(ed.xOptLoc("R", true));
   EXPECT_TRUE(ed.hotKey(key::F9));
   EXPECT_TRUE(ed.hotKey(key::CtrlF1));
   EXPECT_FALSE(ed.hotKey(key::F7));

@@ -65,7 +65,7 @@ qbrani_start R1 100 30
 check "menu bar" "Cataloage"
 # The parameters: a section of the feed's two addresses at the end.
 qbrani_pad "Parametri"
-keys Enter
+qbrani_entry "Parametri"
 check "parameter editor" "Lin:"
 keys C-End Enter
 tmux -L "$sock" send-keys -t "$pane" -l "[CURS_SCHIMB]"

@@ -13,6 +13,8 @@
 #include "scripts/doctypes/sections.h"
 #include "scripts/doctypes/texts.h"
 #include "scripts/doctypes/type_actions.h"
+#include "ui/form/form.h"
+#include "ui/toolkit/ui_runtime.h"
 
 namespace qv::doctypes {
 namespace {
@@ -52,7 +54,11 @@ FormField keyField(const char* label, const char* field, const char* picture,
   FormField f{.label = label, .field = field, .picture = picture};
   f.state = [](const FormMode& m) { return m.op == 'A' ? entity::kEditable : entity::kLocked; };
   f.valid = [field, own](Runtime& rt, const Value& v) -> std::string {
-    std::string why = own(rt, v.str());
+    // Checked again because another key field changed: a field not filled
+    // yet is left to its own entry, only the combination counts.
+    ui::Toolkit* tk = ui::uiOf(rt);
+    const bool again = tk && ui::refreshingDependents(*tk);
+    std::string why = again && trimBlanks(v.str()).empty() ? "" : own(rt, v.str());
     if (!why.empty()) return why;
     return typeTaken(rt, bufferKey(rt, field, v.str()), 0) ? text::kTypeExists : "";
   };
@@ -80,8 +86,11 @@ entity::DeleteGuard documentsGuard(const char* alias, const char* family, const 
   g.onlyIfCatalogued = true;
   g.progress = progress;
   g.message = message;
-  g.verify = [family, typeField, sameJournal](Runtime& rt, table::Table& t) {
-    if (var(rt, col::MODEL) != "A" || !var(rt, col::NRJUR).starts_with(family)) return false;
+  // Only a model "A" type of the family looks in its documents.
+  g.when = [family](Runtime& rt) {
+    return var(rt, col::MODEL) == "A" && var(rt, col::NRJUR).starts_with(family);
+  };
+  g.verify = [typeField, sameJournal](Runtime& rt, table::Table& t) {
     const int type = t.fieldPos(typeField), journal = t.fieldPos(col::NRJUR);
     if (!type || rtrimBlanks(t.get(type).str()) != rtrimBlanks(var(rt, col::COD))) return false;
     return !sameJournal ||
@@ -91,6 +100,18 @@ entity::DeleteGuard documentsGuard(const char* alias, const char* family, const 
 }
 
 }  // namespace
+
+void applyTypeModelRule(Runtime& rt) {
+  const std::string model = var(rt, col::MODEL);
+  rt.setVar("TDOC_DESCR",
+            Value::memo(applyModelRule(var(rt, col::DESCR), model.empty() ? ' ' : model[0],
+                                       storedPageFormat(rt))));
+}
+
+bool writeDocType(Runtime& rt, const entity::EntityDef& def) {
+  applyTypeModelRule(rt);
+  return entity::writeBuffer(rt, def);
+}
 
 entity::EntityRef docTypeEntity() {
   auto d = std::make_shared<entity::EntityDef>();
@@ -114,7 +135,7 @@ entity::EntityRef docTypeEntity() {
                 {.heading = " Tip ", .field = col::COD},
                 {.heading = "Model", .field = col::MODEL},
                 {.heading = "           Denumire           ", .field = col::DENUM},
-                {.heading = "Apl.", .data = journalFlag("")},
+                {.heading = kApplicationName, .data = journalFlag("")},
                 {.heading = "QKALD", .data = journalFlag("C")},
                 {.heading = "Exp", .field = col::EXP},
                 {.heading = "Dest", .field = col::DEST},
@@ -148,6 +169,11 @@ entity::EntityRef docTypeEntity() {
     char c = v.empty() ? ' ' : v[0];
     return c == ' ' || (c >= 'A' && c <= 'Z') ? std::string() : std::string(text::kBadModel);
   });
+  // Each key field checks the combination again when another changes: a
+  // field refused before (a copy's own key) is accepted once the key is new.
+  journal.refreshes = {col::COD, col::MODEL};
+  code.refreshes = {col::NRJUR, col::MODEL};
+  model.refreshes = {col::NRJUR, col::COD};
   FormField name{.label = "Denumire:", .field = col::DENUM};
   name.state = entity::editable;
   d->fields = {journal,
@@ -187,11 +213,7 @@ entity::EntityRef docTypeEntity() {
     loadPageFormat(rt, kDefaultPage);
   };
   d->preWrite = [](Runtime& rt, char op) {
-    if (op == 'D') return true;
-    const std::string model = var(rt, col::MODEL);
-    rt.setVar("TDOC_DESCR",
-              Value::memo(applyModelRule(var(rt, col::DESCR), model.empty() ? ' ' : model[0],
-                                         storedPageFormat(rt))));
+    if (op != 'D') applyTypeModelRule(rt);
     return true;
   };
   d->guards = {

@@ -59,6 +59,31 @@ TEST(ModelRule, EachModelKeepsItsSections) {
   }
 }
 
+// TDOC_WRITE called from a formula writes the buffer as the form's save
+// does: a posting-only type loses the sections of a print model.
+TEST_F(DocTypes, WriteFromAFormulaAppliesTheModelRule) {
+  addType("MV", "POST", " ");
+  table::Table& t = *ws->open("tdoc");
+  (void)t.setOrder(1);
+  (void)t.seek(Value::chr("MV   POST  "), table::SeekMode::Exact);
+  ASSERT_TRUE(t.found());
+  ASSERT_TRUE(t.lockRecord().ok());
+  ASSERT_TRUE(t.put(t.fieldPos("DESCR"), Value::memo(container({{kMacheta, "L"},
+                                                                {kPosting, "x"},
+                                                                {kForm, "{A}"},
+                                                                {kFields, "A;;1;N3"},
+                                                                {kPageDescr, "old"}})))
+                  .ok());
+  ASSERT_TRUE(t.flush().ok());
+  EXPECT_TRUE(ws->eval("TDOC_READ() .AND. TDOC_WRITE()").logical());
+  ASSERT_TRUE(t.flush().ok());
+  (void)t.unlockAll();
+  const std::string after = t.get(t.fieldPos("DESCR")).str();
+  EXPECT_EQ(sectionOf(after, kPosting), "x");
+  for (const char* n : {kMacheta, kForm, kFields, kPageDescr})
+    EXPECT_EQ(sectionOf(after, n), "") << n;
+}
+
 TEST_F(DocTypes, FindsTheTypeOnTheNearestJournal) {
   addType("MI", "FAC", "A");
   addType("M", "FAC", "A");
@@ -170,14 +195,20 @@ TEST_F(DocTypes, AJournalSavedElsewhereRefusesTheTypesSave) {
 // uses is.
 TEST_F(DocTypes, ATypeDocumentsUseIsNotDeleted) {
   struct Case {
-    const char *journal, *alias, *typeField, *message;
+    const char *journal, *alias, *typeField, *message, *told;
     bool sameJournal;
   } cases[] = {
-      {"MR", "tran", "TIPDCM", "Tip document existent in Receptii STERGERE ABANDONATA !", true},
-      {"MVF", "fac", "TIP", "Tip document existent in Facturi/Iesiri STERGERE ABANDONATA !", false},
+      {"MR", "tran", "TIPDCM", "Tip document existent in Receptii STERGERE ABANDONATA !",
+       "Se verifica daca exista in Receptii", true},
+      {"MVF", "fac", "TIP", "Tip document existent in Facturi/Iesiri STERGERE ABANDONATA !",
+       "Se verifica daca exista in Facturi/Iesiri", false},
       {"MIC", "inc", "TIPDOC", "Tip document existent in Incasari/plati. STERGERE ABANDONATA !",
-       true},
+       "Se verifica daca exista in Incasari/plati", true},
   };
+  // Only the family's own documents are looked in, and said so.
+  std::vector<std::string> told;
+  entity::Feedback fb;
+  fb.progress = [&told](const std::string& m) { told.push_back(m); };
   for (const Case& c : cases) {
     addType(c.journal, "TQ1", "A");
     addType(c.journal, "TQ2", "A");
@@ -190,10 +221,14 @@ TEST_F(DocTypes, ATypeDocumentsUseIsNotDeleted) {
     ASSERT_TRUE(docs.unlockAll().ok());
     const std::string journal = (std::string(c.journal) + "     ").substr(0, 5);
     ASSERT_TRUE(ws->read(*ws->tdoc, journal + "TQ1  A")) << c.journal;
-    EXPECT_EQ(entity::deleteCurrent(ws->rt, *ws->tdoc).message, c.message);
+    told.clear();
+    EXPECT_EQ(entity::deleteCurrent(ws->rt, *ws->tdoc, fb).message, c.message);
+    EXPECT_EQ(told, std::vector<std::string>{c.told});
     ASSERT_TRUE(ws->read(*ws->tdoc, journal + "TQ1  A")) << "kept: " << c.journal;
     ASSERT_TRUE(ws->read(*ws->tdoc, journal + "TQ2  A"));
-    EXPECT_TRUE(entity::deleteCurrent(ws->rt, *ws->tdoc).ok()) << c.journal;
+    told.clear();
+    EXPECT_TRUE(entity::deleteCurrent(ws->rt, *ws->tdoc, fb).ok()) << c.journal;
+    EXPECT_EQ(told, std::vector<std::string>{c.told});
   }
 }
 

@@ -76,6 +76,29 @@ TEST(FieldLabels, LengthsAndLabels) {
   EXPECT_EQ(fieldLabel("DENUMIRE_LUNGA", 20), "{DENUMIRE_LU...");
 }
 
+// The import's file picker is titled with the section's label in capitals,
+// not with the directory and mask it lists.
+TEST_F(EditorScreen, TheImportPickerIsTitledWithTheSection) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Esc});
+  EXPECT_FALSE(run("TDOC_IMP('VALIDARE', '')").logical());
+  EXPECT_TRUE(screen->shown("FORMULE DE VALIDARE")) << screen->screens.back();
+  EXPECT_FALSE(screen->shown("*.TXT")) << screen->screens.back();
+}
+
+// The listings' output dialogs: a type's page 160 wide, the posting
+// formulas' page 244 wide (each its line and the larger margins).
+TEST_F(EditorScreen, TheListingsPagesAreAsWideAsTheirJobs) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Esc});
+  (void)run("TDOC_LISTCONT()");
+  EXPECT_TRUE(screen->shown(" x 244")) << screen->screens.back();
+  screen->screens.clear();
+  keys().keys({key::Esc});
+  (void)run("TDOC_LISTTIP()");
+  EXPECT_TRUE(screen->shown(" x 160")) << screen->screens.back();
+}
+
 TEST_F(EditorScreen, F1InTheFormTypesTheFieldChosen) {
   ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
   keys().keys({key::F1, key::Down, key::Enter, key::ctrl('W')});

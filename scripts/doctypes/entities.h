@@ -16,8 +16,10 @@
 //   4. A journal used by a type (prefix), a reception or a cash document
 //      (where the catalogue has them), reserved or imported, is never
 //      deleted.
+//   5. TDOC_WRITE, from a formula, writes the buffer under the model rule
+//      of guarantee 2 as the form's save does.
 //
-// Contents: docTypeEntity, journalEntity.
+// Contents: docTypeEntity, applyTypeModelRule, writeDocType, journalEntity.
 #pragma once
 
 #include "entity/record/entity_def.h"
@@ -25,6 +27,10 @@
 namespace qv::doctypes {
 
 entity::EntityRef docTypeEntity();
+// The buffer's sections cut to its model, the page format written in.
+void applyTypeModelRule(Runtime& rt);
+// TDOC_WRITE: the model rule, then the buffer into the (locked) record.
+bool writeDocType(Runtime& rt, const entity::EntityDef& def);
 entity::EntityRef journalEntity();
 
 }  // namespace qv::doctypes

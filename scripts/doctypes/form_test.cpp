@@ -91,6 +91,19 @@ TEST_F(Render, LinesFieldsAndOverflow) {
   EXPECT_EQ(ws->rt.getVar("ST").arrayRef()->items[2].num(), 5);
 }
 
+// A field written with its name only (no formula) gives nothing: its
+// line is left out, the form renders on.
+TEST_F(Render, AFieldWithoutFormulaLeavesItsLineOut) {
+  for (const char* fields : {"GOL", "GOL;desc", "GOL;desc;"}) {
+    ws->rt.declarePublic("FL", ws->eval(std::string("H_BLDDSCROBJ('") + fields + "')"));
+    EXPECT_EQ(ws->eval("LEN(FL)").num(), 1) << fields;
+    EXPECT_EQ(ws->eval("FL[1][1]").str(), "GOL") << fields;
+    EXPECT_TRUE(ws->eval("EVAL(FL[1][3]) == NIL").logical()) << fields;
+  }
+  form("#INCEPUT\r\nline {GOL}\r\nkeep {A}\r\n", "GOL\r\nA;;'x'\r\n");
+  EXPECT_EQ(render("'#INCEPUT'"), "keep x\r\n\r\n");
+}
+
 TEST_F(Render, AWrappedFieldKeepsTheVerticalRules) {
   form("#RIND\r\n\xB3{T       }\xBA{N }\xB3\r\n", "T;;TXT;C10;;' '\r\nN;;7;N4\r\n");
   ws->rt.declarePublic("TXT", Value::chr("unu doi trei patru cinci"));

@@ -136,7 +136,7 @@ entity::EntityRef journalEntity() {
   d->columns = {{.heading = "Jurn.", .field = col::NRJUR, .order = 1},
                 {.heading = "           Denumire           ", .field = col::DENUM},
                 {.heading = "          Cont Banca         ", .field = col::CONTBANCA},
-                {.heading = "Apl.", .data = applies(false)},
+                {.heading = kApplicationName, .data = applies(false)},
                 {.heading = "QKALD", .data = applies(true)}};
   d->layouts = {{"", {0, 1, 2, 3, 4}}};
   d->lists = {{.caption = "Listare selectiva", .call = "TJUR_LISTA"}};
@@ -232,12 +232,19 @@ entity::EntityRef journalEntity() {
                source,
                sourceApp,
                reserved};
-  // The source is shown only for a journal of the accounting product.
+  // The source is shown only for a journal of the accounting product, the
+  // account only when both revaluations go by journal; the application's
+  // answer is labelled with its name.
   d->formFor = [fields = d->fields](Runtime& rt, const FormMode&) {
-    if (journalVar(rt, col::APLIC).find('C') != std::string::npos) return fields;
+    const bool source = journalVar(rt, col::APLIC).find('C') != std::string::npos;
+    const bool account = accountsByJournal(rt);
     std::vector<FormField> out;
-    for (const FormField& f : fields)
-      if (f.field != col::ICATFIS && f.field != col::IAPLCOD) out.push_back(f);
+    for (FormField f : fields) {
+      if (!source && (f.field == col::ICATFIS || f.field == col::IAPLCOD)) continue;
+      if (!account && f.field == col::CONT) continue;
+      if (f.field == "XAPL") f.label = "Tip " + applicationName(rt) + ":";
+      out.push_back(std::move(f));
+    }
     return out;
   };
 

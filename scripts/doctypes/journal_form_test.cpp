@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/params.h"
+#include "core/submemo_port.h"
 #include "platform/term/keys.h"
 #include "scripts/doctypes/doctypes_testkit.h"
 #include "scripts/doctypes/type_actions.h"
@@ -134,6 +135,39 @@ TEST_F(JournalForm, ACopyUnderAParentWithACurrencyIsRefusedAtTheSave) {
   EXPECT_EQ(journal("MICA", "NRJUR"), "?");
 }
 
+// The application's own answer and column carry its name; the journal's
+// account is shown only when both revaluations are by journal ("2").
+TEST_F(JournalForm, TheApplicationsNameAndTheAccountLine) {
+  ws->rt.declarePublic("H_APPLIDNT", Value::array({Value::chr("Autor"), Value::chr("qVELTO"),
+                                                   Value::chr("1.00"), Value::chr("2026")}));
+  positionOn("MIC");
+  keys().keys({key::Esc});
+  ws->eval("OP_TJUR('V')");
+  EXPECT_TRUE(screen->shown("Tip qVELTO:")) << screen->screens.back();
+  EXPECT_FALSE(screen->shown("Tip aplicatie:"));
+  EXPECT_FALSE(screen->shown("Cont        :"));
+  ParamContext ctx;
+  std::string memo;
+  ASSERT_TRUE(subMemoPut(memo, "S_PARAM",
+                         "[FISE_CLIENTI]\r\nREEV_TIP = \"2\"\r\n"
+                         "[FISE_FURNIZORI]\r\nREEV_TIP = \"2\"\r\n"));
+  ctx.stateMemo = [memo]() -> std::optional<std::string> { return memo; };
+  setParamContext(ws->rt, std::move(ctx));
+  positionOn("MIC");
+  screen->screens.clear();
+  keys().keys({key::Esc});
+  ws->eval("OP_TJUR('V')");
+  EXPECT_TRUE(screen->shown("Cont        :")) << screen->screens.back();
+  // The browses' columns: the application's name, not "Apl.".
+  for (const char* browse : {"OP_TJUR('')", "OP_TDOC('')"}) {
+    screen->screens.clear();
+    keys().keys({key::Esc, key::Esc});
+    ws->eval(browse);
+    EXPECT_TRUE(screen->shown("qVELTO")) << browse;
+    EXPECT_FALSE(screen->shown("Apl.")) << browse;
+  }
+}
+
 TEST_F(JournalForm, OtherApplicationsAndTheSourceAreShown) {
   setJournal(
       "MIC",
@@ -141,8 +175,8 @@ TEST_F(JournalForm, OtherApplicationsAndTheSourceAreShown) {
   positionOn("MIC");
   keys().keys({key::Esc});
   ws->eval("OP_TJUR('V')");
-  EXPECT_TRUE(screen->shown("Alte apl.   :  qVELTO - opera, Q")) << screen->screens.back();
-  EXPECT_TRUE(screen->shown("Sursa       :  EXTRAS BANCA"));
+  EXPECT_TRUE(screen->shown("Alte apl.   : qVELTO - opera, Q")) << screen->screens.back();
+  EXPECT_TRUE(screen->shown("Sursa       : EXTRAS BANCA"));
   EXPECT_TRUE(screen->shown("Aplicatia: X --> EXTERN"));
   // Without "C" in APLIC, no source line.
   setJournal("MR", {{"APLIC", "M"}, {"ICATFIS", "EXTRAS"}});
@@ -169,6 +203,19 @@ TEST_F(JournalForm, TypesOfAnotherApplicationsJournalBeep) {
   EXPECT_TRUE(ws->rt.getVar("TDOC_DESCH").logical());
   ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
   EXPECT_TRUE(typeOfThisApplication(ws->rt));
+}
+
+// A copy saved with Ctrl W from inside the code just typed: the key is
+// checked with the code typed, not the one copied.
+TEST_F(JournalForm, ACopySavedWithCtrlWFromInsideTheCodeTyped) {
+  ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
+  keys().keys({key::Down, key::CtrlY});
+  keys().type("TS3");
+  keys().keys({key::ctrl('W'), key::Enter, key::Esc, key::Esc});
+  ws->eval("OP_TDOC('A', 'o')");
+  EXPECT_FALSE(screen->shown("Tip document EXISTENT !"));
+  EXPECT_TRUE(ws->read(*ws->tdoc, "MV   TS3  A"));
+  EXPECT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
 }
 
 }  // namespace

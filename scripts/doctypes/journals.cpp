@@ -47,6 +47,15 @@ std::string applicationCode(Runtime& rt) {
   return c.empty() ? "M" : c.substr(0, 1);
 }
 
+std::string applicationName(Runtime& rt) {
+  if (rt.hasVar("H_APPLIDNT")) {
+    const Value v = rt.getVar("H_APPLIDNT");
+    if (v.isArray() && v.arrayRef()->items.size() >= 2 && v.arrayRef()->items[1].isText())
+      return rtrimBlanks(v.arrayRef()->items[1].str());
+  }
+  return kApplicationName;
+}
+
 bool journalApplies(Runtime& rt, const std::string& code, const std::string& letter) {
   if (trimmedJournal(code).empty()) return false;
   std::optional<std::string> aplic = journalField(rt, code, col::APLIC);

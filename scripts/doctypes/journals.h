@@ -15,8 +15,8 @@
 //      are back on the records they were on.
 //   2. The look-ups change no work area, order or filter of the caller.
 //
-// Contents: padJournal, journalExists, journalApplies, applicationCode, findDocType, typeVisible,
-// lastLevel,
+// Contents: padJournal, journalExists, journalApplies, applicationCode, applicationName,
+//           kApplicationName, findDocType, typeVisible, lastLevel,
 //           nearestAncestor, ancestorHasBank, ancestorHasAccount.
 #pragma once
 
@@ -37,6 +37,10 @@ bool journalExists(Runtime& rt, const std::string& code);
 bool journalApplies(Runtime& rt, const std::string& code, const std::string& letter = "");
 // The application's own code (H_APPLCODE), "M" when unset.
 std::string applicationCode(Runtime& rt);
+// The application's name (the product of H_APPLIDNT); the browses' column
+// of the application is headed with the name it has in this system.
+std::string applicationName(Runtime& rt);
+inline constexpr char kApplicationName[] = "qVELTO";
 
 // SR_TDOC: key = the five-character journal + the rest of the type key
 // (code, and model when known). fromParent starts one character shorter.

@@ -452,7 +452,8 @@ std::vector<std::vector<std::string>> fieldTexts(const std::string& text) {
 Value buildFieldList(Runtime& rt, const std::string& text) {
   std::vector<Value> fields;
   for (std::vector<std::string>& p : fieldTexts(text)) {
-    Value block = p[2].empty() ? rt.eval("{ || }") : rt.eval("{ || " + p[2] + "}");
+    // A field without a formula gives nothing (its line is left out).
+    Value block = rt.eval("{ || " + (p[2].empty() ? std::string("NIL") : p[2]) + "}");
     Value seps = p[5].empty() ? Value::chr("") : rt.eval(p[5]);
     fields.push_back(Value::array({Value::chr(p[0]), Value::chr(p[1]), block, Value::chr(p[3]),
                                    Value::chr(p[4]), seps, Value::num(0)}));

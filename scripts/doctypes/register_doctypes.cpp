@@ -161,6 +161,8 @@ Value newPage(Runtime& rt, Args& a) {
 void registerDocTypeFunctions(Registry& reg) {
   entity::EntityRef tdoc = docTypeEntity();
   entity::registerEntity(reg, tdoc);
+  reg.addCallable("TDOC_WRITE",
+                  [tdoc](Runtime& rt, Args&) { return Value::logical(writeDocType(rt, *tdoc)); });
   // The section editor, its menus (from the current record), export and import.
   reg.addCallable("TDOC_OPFORM", [tdoc](Runtime& rt, Args& a) {
     const std::string op = a[1].str();

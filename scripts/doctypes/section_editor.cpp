@@ -162,7 +162,7 @@ bool importSection(Runtime& rt, const entity::EntityDef& def, const std::string&
       // The user picks the text file in the temporary directory.
       auto w = ui::newFileMan(*tk, "", 3, 10, std::nullopt, std::nullopt, Value::chr("*"),
                               catalogueDir(rt, "tmp") + "*.TXT");
-      w->title = rtrimBlanks(upperAscii(transferLabel(section)));
+      ui::setFileManTitle(*w, rtrimBlanks(upperAscii(transferLabel(section))));
       Value v = tk->popupWindow(w);
       if (!v.isLogical() || !v.logical()) return false;
       file = ui::fileManChoice(*w);

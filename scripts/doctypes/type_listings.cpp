@@ -214,7 +214,9 @@ bool listPostings(Runtime& rt) {
   spec.code = kPostingsCode;
   spec.name = kPostingsName;
   spec.header = {kPostingsName};
-  return runParts(rt, std::move(spec), kPostingsWidth, postingListing(types), kDefaultPage);
+  // The page is 244 wide: the line what the larger left margin leaves.
+  const int width = kPostingsWidth - std::max(spec.leftOdd, spec.leftEven);
+  return runParts(rt, std::move(spec), width, postingListing(types), kDefaultPage);
 }
 
 }  // namespace qv::doctypes

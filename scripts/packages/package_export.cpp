@@ -45,8 +45,7 @@ void exportBody(Runtime& rt, const std::string& journal) {
 
 }  // namespace
 
-ExportOutcome pacExport(Runtime& rt, const std::string& code, const std::string& journal,
-                        bool exact) {
+ExportOutcome pacExport(Runtime& rt, const std::string& code, const std::string& journal) {
   ExportOutcome out;
   Runtime::Frame frame(rt, "PAC_EXPORT");
   rt.declarePrivate("X_OPER", Value::chr("O"));
@@ -72,7 +71,7 @@ ExportOutcome pacExport(Runtime& rt, const std::string& code, const std::string&
     return out;
   }
   try {
-    exportBody(rt, !exact || trimBlanks(journal).empty() ? std::string() : journal);
+    exportBody(rt, trimBlanks(journal).empty() ? std::string() : journal);
   } catch (const PackageAbandon& a) {
     writeField(rt, kPacStare, Value::chr("R"));
     std::string msg = fieldText(rt, kPacErrMsg);
@@ -166,7 +165,7 @@ ExportOutcome documentExport(Runtime& rt, const std::string& code, const Documen
       (void)t->goTop();
   }
   areas.select(areas.areaOf(what.table));
-  out = pacExport(rt, code, journal, false);
+  out = pacExport(rt, code, journal);
   if (filter)
     t->setFilter(filter, filterText);
   else

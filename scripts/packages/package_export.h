@@ -39,11 +39,9 @@ struct ExportOutcome {
   std::string message;  // PAC_ERRMSG, or why the export could not start
 };
 
-// PAC_EXPORT over the selected table, from its current record; with
-// `exact` false the journal only names the run in the log (the caller
-// limited the table itself).
-ExportOutcome pacExport(Runtime& rt, const std::string& code, const std::string& journal = "",
-                        bool exact = true);
+// PAC_EXPORT over the selected table, from its current record; with a
+// journal, only the documents whose NRJUR is exactly that journal count.
+ExportOutcome pacExport(Runtime& rt, const std::string& code, const std::string& journal = "");
 
 // An export over a table of its own.
 struct SheetExport {
@@ -52,8 +50,9 @@ struct SheetExport {
   std::string journalPrefix;          // tjur limited to the application's journals so beginning
 };
 ExportOutcome sheetExport(Runtime& rt, const std::string& code, const SheetExport& what);
-// An export over a document table of the application, limited to the
-// journals beginning with a code.
+// An export over a document table of the application: with a journal, the
+// table is limited to the journals beginning with it (the family) and, of
+// those, only the journal's own documents count.
 struct DocumentExport {
   std::string table;                // exported from its current record
   std::vector<std::string> shared;  // opened besides (those catalogued)

@@ -496,11 +496,13 @@ namespace {
 
 class DocumentExports : public testing::PackageTest {};
 
-TEST_F(DocumentExports, CashDocumentsOfTheJournalsBeginningWithTheLimit) {
+// Limited to a journal, only its own documents are exported: MI's, not
+// those of MIC and MIB walked past.
+TEST_F(DocumentExports, CashDocumentsOfTheJournalAskedOnly) {
   table::Table* inc = ws->open("inc");
   ASSERT_TRUE(inc);
   // A collection in each journal besides the opening balances (which stay).
-  for (const char* journal : {"MIC", "MIB"}) {
+  for (const char* journal : {"MIC", "MIB", "MI"}) {
     ASSERT_TRUE(inc->append().ok());
     for (auto [f, v] : {std::pair{"NRJUR", Value::chr(journal)},
                         {"NRFILA", Value::chr("240001")},
@@ -511,12 +513,15 @@ TEST_F(DocumentExports, CashDocumentsOfTheJournalsBeginningWithTheLimit) {
     ASSERT_TRUE(inc->flush().ok());
     ASSERT_TRUE(inc->unlockAll().ok());
   }
-  int all = 0, mi = 0;
+  int all = 0, mic = 0, mi = 0;
   for ((void)inc->goTop(); !inc->eof(); (void)inc->skip(1)) {
     if (inc->deleted() || inc->get(inc->fieldPos("TIPIP")).str() == "S") continue;
     ++all;
-    mi += upperAscii(inc->get(inc->fieldPos("NRJUR")).str()).rfind("MIC", 0) == 0;
+    const std::string j = rtrimBlanks(upperAscii(inc->get(inc->fieldPos("NRJUR")).str()));
+    mic += j == "MIC";
+    mi += j == "MI";
   }
+  ASSERT_GT(mi, 0);
   ASSERT_GT(all, 0);
   auto lines = [&] {
     std::string text = readBytes(pac("INC.TXT"));
@@ -530,6 +535,9 @@ TEST_F(DocumentExports, CashDocumentsOfTheJournalsBeginningWithTheLimit) {
   EXPECT_EQ(lines(), all);
   (void)inc->goTop();
   ASSERT_TRUE(documentExport(rt(), "EINC_1", {"inc", {"tjur"}}, "MIC").ok);
+  EXPECT_EQ(lines(), mic);
+  (void)inc->goTop();
+  ASSERT_TRUE(documentExport(rt(), "EINC_1", {"inc", {"tjur"}}, "MI").ok);
   EXPECT_EQ(lines(), mi);
   // The table is given back without the limit.
   EXPECT_TRUE(ws->open("inc")->filterText().empty());

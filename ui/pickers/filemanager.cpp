@@ -67,6 +67,7 @@ std::string sortKey(const FileEntry& e) {
 struct ChooserState {
   std::string given;  // the caller's mask (slot 13 position 4)
   std::string dir, mask, choice;
+  std::string title;  // the caller's title, kept over every directory read
   std::vector<FileEntry> entries;
   bool marks = false;
   int nameWidth = 0;
@@ -119,7 +120,7 @@ void readDir(Toolkit& tk, Window& w, ChooserState& s) {
   s.entries = readEntries(tk.env(), s.dir, s.mask);
   setSlots(w, s, s.entries.empty() ? 0 : 1, 1);
   int inner = w.right - w.left - 1;
-  w.title = chooserTitle(s.dir, s.mask, inner);
+  w.title = s.title.empty() ? chooserTitle(s.dir, s.mask, inner) : s.title;
   term.restore(last, 0, last, tk.maxCol(), saved);
 }
 
@@ -363,6 +364,13 @@ Value fileManRun(Toolkit& tk, Window& w) {
 
 std::vector<MouseZone> fileManZones(Toolkit& tk, std::vector<MouseZone> zones) {
   return newMZone(tk, std::move(zones));
+}
+
+void setFileManTitle(Window& w, const std::string& title) {
+  auto s = kindState<ChooserState>(&w);
+  if (!s) return;
+  s->title = title;
+  w.title = title;
 }
 
 std::string fileManChoice(const Window& w) {

@@ -18,7 +18,7 @@
 //      work file is ever written, so two workstations never meet in one.
 //
 // Contents: alignExt, FileEntry readEntries chooserStart chooserTitle nameCell,
-// newFileMan fileMan rescanFileMan, the chooser's parts fileManReadDir
+// newFileMan setFileManTitle fileMan rescanFileMan, the chooser's parts fileManReadDir
 // fileManTitle fileManRun fileManZones fileManHelp, dirDbf.
 #pragma once
 
@@ -66,6 +66,9 @@ WindowRef newFileMan(Toolkit& tk, std::string flags, int top, int left, std::opt
                      std::optional<int> right, Value palette, const std::string& mask,
                      bool marks = false);
 std::string fileManChoice(const Window& w);
+// A title of the caller's in place of the directory and mask, kept while
+// the user moves between directories.
+void setFileManTitle(Window& w, const std::string& title);
 // The entries shown now.
 const std::vector<FileEntry>* fileManEntries(const Window& w);
 // H_FILEMAN: the pop-up chooser; the chosen path or "".
