@@ -152,7 +152,7 @@ class TableScreen {
   }
   void narrowRows(int n);
   void makeBrowse();
-  void relayout(int n);
+  void relayout(int n, bool keepTitle = false);
   void rememberColumns(int n);
   std::uint32_t current();
   ui::MenuAction onCurrent(std::function<void()> op);
@@ -238,10 +238,10 @@ void TableScreen::makeBrowse() {
 
 // A layout chosen: the browse takes its columns (placed side by side, as a
 // new browse places them) and its title, and is drawn again.
-void TableScreen::relayout(int n) {
+void TableScreen::relayout(int n, bool keepTitle) {
   rememberColumns(n);
   ui::setBrowseColumns(*bw_, screenColumns(rt_, def_, t_, n));
-  bw_->title = titleFor(n);
+  if (!keepTitle) bw_->title = titleFor(n);
   ui::hfSameCol(tk_, *bw_);
   if (bw_->state == ui::WindowState::Drawn) {
     tk_.destroyWindow(browse_);
@@ -423,7 +423,8 @@ void TableScreen::followLayouts() {
   if (layout_ < 1 || layout_ > static_cast<int>(def_.layouts.size())) return;
   const Layout& l = def_.layouts[static_cast<std::size_t>(layout_ - 1)];
   if (!l.columnsNow) return;
-  if (std::vector<int> now = l.columnsNow(rt_); now != columnsNow_) relayout(layout_);
+  // The title stays as the command left it.
+  if (std::vector<int> now = l.columnsNow(rt_); now != columnsNow_) relayout(layout_, true);
 }
 
 // The view and edit commands: one each, or a pull-down of their modes.

@@ -101,6 +101,9 @@ TEST_F(CardScreens, TheColumnsFollowTheGroupingExtracted) {
   EXPECT_EQ(left.find("    Cont   "), std::string::npos) << left;
   EXPECT_NE(left.find("Pret contab."), std::string::npos) << left;
   EXPECT_NE(left.find("Gest"), std::string::npos) << left;
+  EXPECT_NE(left.find("Fise de magazie: martie 2024"), std::string::npos) << left;
+  // The browse drawn again whole: nothing of the form is left over it.
+  EXPECT_EQ(left.find("CRITERII DE SELECTARE:"), std::string::npos) << left;
 }
 
 // The date asked by "Lista de inventariere" stands inside its window, under
