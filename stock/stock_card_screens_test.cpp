@@ -19,6 +19,14 @@ class CardScreens : public scripts::testing::OnScreen<StockCards> {
     OnScreen::SetUp();
     parties::registerPartiesFunctions(ws->rt.registry());
   }
+  // The browse `call` run over the keys given so far, left with "N": the
+  // cards kept; every key taken.
+  void runKeepingTheCards(const char* call) {
+    keys().type("N");
+    keys().keys({key::Enter});
+    EXPECT_TRUE(run(call).logical());
+    EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  }
 };
 
 TEST_F(CardScreens, ExtractCostViewAndLeave) {
@@ -70,10 +78,7 @@ TEST_F(CardScreens, TheBrowseTitleFollowsThePeriodExtracted) {
   keys().keys({key::Right, key::Enter, key::Enter, key::ctrl('W')});
   keys().type("D");
   keys().keys({key::Enter, key::Esc, key::Esc});
-  keys().type("N");
-  keys().keys({key::Enter});
-  EXPECT_TRUE(run("OP_LOTF1('')").logical());
-  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  runKeepingTheCards("OP_LOTF1('')");
   EXPECT_TRUE(shown("Fise de magazie: martie 2024"));
   EXPECT_EQ(lotfRows("ART1").size(), 2u);
 }
@@ -92,10 +97,7 @@ TEST_F(CardScreens, TheColumnsFollowTheGroupingExtracted) {
   keys().keys({key::ctrl('W')});
   keys().type("D");
   keys().keys({key::Enter, key::Esc, key::Esc});
-  keys().type("N");
-  keys().keys({key::Enter});
-  EXPECT_TRUE(run("OP_LOTF1('')").logical());
-  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  runKeepingTheCards("OP_LOTF1('')");
   const std::string& left = screen->screens.back();
   EXPECT_NE(left.find("Golire fise de magazie ? [D,N]:"), std::string::npos) << left;
   EXPECT_EQ(left.find("    Cont   "), std::string::npos) << left;
@@ -116,10 +118,7 @@ TEST_F(CardScreens, TheInventoryDateIsAskedInsideItsWindow) {
   // bar, the browse; the cards kept.
   keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Down, key::Down,
                key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
-  keys().type("N");
-  keys().keys({key::Enter});
-  EXPECT_TRUE(run("OP_LOTF1('')").logical());
-  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  runKeepingTheCards("OP_LOTF1('')");
   std::string asked;
   for (const std::string& s : screen->screens)
     if (asked.empty() && s.find("LISTA DE INVENTARIERE") != std::string::npos) asked = s;
@@ -186,10 +185,7 @@ TEST_F(CardScreens, PerLotWindowsShowWhatTheyAsk) {
   // pull-down, the bar and the browse; the cards kept.
   keys().keys({key::Right, key::Enter, key::Enter, key::Esc, key::Esc, key::Right, key::Enter,
                key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
-  keys().type("N");
-  keys().keys({key::Enter});
-  EXPECT_TRUE(run("OP_LOTF0('')").logical());
-  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  runKeepingTheCards("OP_LOTF0('')");
   std::string grouping, month;
   for (const std::string& s : screen->screens) {
     if (grouping.empty() && s.find("CRITERII DE GRUPARE") != std::string::npos) grouping = s;
