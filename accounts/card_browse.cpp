@@ -141,7 +141,7 @@ std::function<bool(Runtime&)> offeredWhen(Side side, Offered o) {
 
 }  // namespace
 
-entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer& offer) {
+entity::EntityRef cardsEntity(Side side, const CardsOffer& offer) {
   const bool c = side == Side::Customers;
   auto d = std::make_shared<entity::EntityDef>();
   d->alias = cardAlias(side);
@@ -167,10 +167,14 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
   d->layouts[2].rowsText = kCurrencyRows;
   // The browse opens on the screen of the stored currency kind.
   d->firstLayout = [side](Runtime& rt, table::Table&) { return kindScreen(rt, side); };
-  if (levels.last() == 'F')
-    d->layouts.push_back(
-        {std::string("4. ") + who + " - date TVA      ",
-         {kPartner, kNumber, kDate, kType, kVatOperation, kVatDue, kVatOpen, kVatMade, kFlags}});
+  d->layouts.push_back(
+      {std::string("4. ") + who + " - date TVA      ",
+       {kPartner, kNumber, kDate, kType, kVatOperation, kVatDue, kVatOpen, kVatMade, kFlags}});
+  d->layouts.back().when = [side](Runtime& rt) {
+    Selection s;
+    Levels l;
+    return storedCriteria(rt, side, &s, &l) && l.last() == 'F';
+  };
   d->viewOther = [side](Runtime& rt, const std::string&) { return cardsView(rt, side); };
   const entity::EntityDef* self = d.get();
   d->operation = [self, side](Runtime& rt, const std::string& op, const std::string&) {
@@ -227,6 +231,8 @@ entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer&
     operations.offered.push_back(offeredWhen(side, {.screens = {1}, .byInvoice = true}));
   }
   d->extraMenu = {extract, operations};
+  // The package commands of the cards, after the lists.
+  d->openMenu = packages::importExportOnOpen(c ? "FACF" : "FURF");
   const char* user = c ? "FACF_REPO" : "FURF_REPO";
   const std::string pre = c ? "FACF" : "FURF";
   // The lists differ by screen: the rows' list everywhere; the others not
@@ -260,11 +266,9 @@ namespace {
 // The browse of the cards, the table opened exclusively for the run.
 bool opCards(Runtime& rt, Side side, const std::string& op) {
   if (!openCards(rt, side)) return false;
-  Levels levels;
   if (table::Table* t = rundata::area(rt, cardAlias(side)); t) {
     (void)t->setOrder(1);
     (void)t->goTop();
-    if (!t->eof()) levels = Levels::parse(text(*t, col::GRUPARE));
   }
   // The provisions' preset under the second revaluation method, when the
   // invoices carry a provision class.
@@ -274,11 +278,8 @@ bool opCards(Runtime& rt, Side side, const std::string& op) {
     offer.provisions = !fac || fac->fieldPos(col::COD_PRV) > 0;
   }
   if (ui::Toolkit* tk = ui::uiOf(rt)) offer.compact = tk->maxRow() < 25;
-  entity::EntityRef def = cardsEntity(side, levels, offer);
-  entity::EntityDef d = *def;
-  if (auto m = packages::importExportMenu(rt, side == Side::Customers ? "FACF" : "FURF", ""))
-    d.extraMenu.push_back(std::move(*m));
-  const bool done = entity::opEntity(rt, d, op, "");
+  entity::EntityRef def = cardsEntity(side, offer);
+  const bool done = entity::opEntity(rt, *def, op, "");
   rundata::closeTables(rt, {cardAlias(side)});
   return done;
 }

@@ -18,8 +18,9 @@ struct CardsOffer {
   bool provisions = false;  // the preset "- calcul provizioane" (REEV_TIP "2")
   bool compact = false;     // a 25-row screen: the presets without their heading
 };
-// The browse's definition for the grouping letters of the stored cards.
-entity::EntityRef cardsEntity(Side side, const Levels& levels, const CardsOffer& offer = {});
+// The browse's definition; its fourth screen is offered while the stored
+// cards are grouped last by invoice.
+entity::EntityRef cardsEntity(Side side, const CardsOffer& offer = {});
 
 // OP_FACF, FACF_EXTRAGE, FACF_VIEW, FACF_REPO.
 void registerCardBrowse(Registry& reg);

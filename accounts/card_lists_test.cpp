@@ -126,6 +126,23 @@ TEST_F(Cards, CardsWithRunningBalancesAndTheDocumentsList) {
   EXPECT_EQ(documents.find("TSUME"), std::string::npos);  // no totals row printed
 }
 
+// The VAT cards carry the cards' title, with the VAT columns beside the
+// lei ones.
+TEST_F(Cards, TheVatCardsAreTitledAsTheCards) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 3), .val = 119, .vat = 19, .optva = "Iz"});
+  const Selection s = june();
+  ASSERT_TRUE(extract(s, "A  F").done);
+  RowList l;
+  l.levels = Levels::parse("A  F");
+  l.vat = true;
+  l.selection = selectionText(s);
+  const std::string text =
+      printed(cardsJob(ws->rt, l, readCards(ws->rt, Side::Customers)), ymd(2024, 7, 1));
+  EXPECT_NE(text.find("Fise clienti"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Fise TVA"), std::string::npos) << text;
+  EXPECT_NE(text.find("neexigibil"), std::string::npos) << text;
+}
+
 // A broken row sequence: every list prints the structure error alone.
 TEST_F(Cards, ABrokenSequencePrintsTheStructureError) {
   CardRow r;

@@ -230,9 +230,7 @@ output::JobSpec cardsJob(Runtime& rt, const RowList& l, const std::vector<CardRo
   entity::evenHeadings(cols);
   const std::vector<std::optional<TotalCell::Kind>> sums(cols.size());
   auto width = std::make_shared<int>(static_cast<int>(entity::columnEnd(cols, cols.size() - 1)));
-  spec.titles = entity::listTitles(
-      rt, {l.vat ? (c ? "Fise TVA la incasare" : "Fise TVA la plata") : spec.name, l.selection},
-      l.filter, width);
+  spec.titles = entity::listTitles(rt, {spec.name, l.selection}, l.filter, width);
   spec.leftOdd = spec.leftEven = !l.currency ? 10 : l.a4 ? 9 : 5;
   if (!sound) return errorJob(std::move(spec));
   // A footer: its label and the balances under their columns (the closing

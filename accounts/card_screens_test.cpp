@@ -11,6 +11,7 @@
 #include "core/testing/other_station.h"
 #include "entity/record/run_tables.h"
 #include "platform/term/keys.h"
+#include "scripts/packages/register_packages.h"
 #include "scripts/testing/test_screen.h"
 
 namespace qv::accounts::testing {
@@ -77,11 +78,35 @@ TEST_F(CardScreens, TheLevelsPickListTypesTheCriterionChosen) {
   keys().keys({key::ctrl('W')});
   EXPECT_TRUE(run("FACF_EXTRAGE('N', 'V')").logical()) << screen->screens.back();
   EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
-  EXPECT_TRUE(shown("CRITERII DE GRUPARE"));
+  // The pick list's own title, whole (the form's label ends in ":").
+  const bool titled =
+      std::any_of(screen->screens.begin(), screen->screens.end(), [](const std::string& s) {
+        for (std::size_t at = s.find("CRITERII DE GRUPARE"); at != std::string::npos;
+             at = s.find("CRITERII DE GRUPARE", at + 1))
+          if (s.compare(at + 19, 1, ":") != 0) return true;
+        return false;
+      });
+  EXPECT_TRUE(titled) << screen->screens.back();
   ASSERT_TRUE(openCards(ws->rt, Side::Customers));
   const std::vector<CardRow> rows = readCards(ws->rt, Side::Customers);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.front().grupare, "F    ");
+}
+
+// "Vizualizare criterii" only shows the stored criteria: the form stays
+// until a key is typed, and the cards are left as they were.
+TEST_F(CardScreens, ViewingTheCriteriaWaitsForAKey) {
+  invoice({.nr = "000001", .day = ymd(2024, 6, 5), .val = 100});
+  ASSERT_TRUE(extract(june(), "E   ").done);
+  const std::vector<std::string> before = stored();
+  keys().type("x");
+  EXPECT_FALSE(run("FACF_EXTRAGE('V')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  const std::string& shownForm = screen->screens.back();
+  for (const char* line : {"EXTRAGERE", "CRITERII DE SELECTARE:", "Nivelul 1.: E-pe denumire",
+                           "Tastati orice pentru continuare"})
+    EXPECT_NE(shownForm.find(line), std::string::npos) << line << "\n" << shownForm;
+  EXPECT_EQ(stored(), before);
 }
 
 // Screen 3 shows only the rows in a currency, screen 2 only those in lei;
@@ -324,6 +349,38 @@ TEST_F(CardScreens, TheFlagsColumnFiltersByTheCodeChosenAnywhereInIt) {
   EXPECT_NE(filtered.find("000001"), std::string::npos) << filtered;
   EXPECT_EQ(filtered.find("000002"), std::string::npos) << filtered;
   EXPECT_NE(filtered.find("000003"), std::string::npos) << filtered;
+}
+
+// An extraction grouped last by invoice, run inside a browse opened on
+// cards by name, offers the fourth screen at once.
+TEST_F(CardMenus, AnExtractionByInvoiceOffersTheVatScreen) {
+  invoice({.nr = "000001", .day = ymd(2024, 3, 6), .val = 100});
+  ASSERT_TRUE(extract(june(), "E   ").done);
+  // Extragere, the preset "- TVA la incasare" (the fourth from the end),
+  // the form accepted; Esc closes the pull-down; "Fereastra", its last
+  // entry, Esc.
+  keys().keys({key::Right, key::Right, key::Enter, key::End, key::Up, key::Up, key::Up, key::Enter,
+               key::ctrl('W'), key::Esc, key::Left, key::Left, key::Enter, key::End, key::Enter,
+               key::Esc});
+  const std::string all = leave();
+  EXPECT_NE(all.find("Fise clienti [4. Clienti - date TVA]"), std::string::npos)
+      << screen->screens.back();
+}
+
+// The package commands of the cards' table: a pull-down after the lists.
+TEST_F(CardMenus, TheCardsOfferTheirPackageCommands) {
+  if (!ws->rt.registry().find("PAC_EXPORT")) packages::registerPackageFunctions(ws->rt.registry());
+  ws->append("gcmd", {{"COD", Value::chr("EFACF1")},
+                      {"NUME", Value::chr("Export fise clienti")},
+                      {"DESCH", Value::logical(true)},
+                      {"CMD", Value::memo("")}});
+  invoice({.nr = "000001", .day = ymd(2024, 6, 5), .val = 100});
+  ASSERT_TRUE(extract(june(), "E   ").done);
+  // Five pads right of "Fereastra": the package commands.
+  keys().keys({key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter, key::Esc});
+  const std::string all = leave();
+  EXPECT_NE(all.find("Export fise clienti"), std::string::npos) << screen->screens.back();
+  EXPECT_NE(all.find("Export "), std::string::npos);
 }
 
 // One workstation at a time works with the customer cards.

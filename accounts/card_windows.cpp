@@ -280,9 +280,10 @@ bool criteriaForm(Runtime& rt, ui::Toolkit& tk, Side side, char mode, Selection*
   }
   if (mode == 'V') {
     auto w = ui::newGetWindow(tk, "", 2, 12, 21, 67, std::string("EXTRAGERE"), Value(), items);
-    for (const ui::GetRef& g : gets) g->preValidate = [](ui::Get&) { return false; };
+    // Only shown: drawn with the stored values, then any key closes it.
+    ui::WindowScope shown(tk, w);
     tk.mesHlp("Tastati orice pentru continuare");
-    (void)tk.popupWindow(w);
+    (void)tk.inkey(0);
     tk.mesHlp("");
     return false;
   }
@@ -333,12 +334,17 @@ bool levelHelp(Runtime& rt, int top, int left) {
   rows.emplace_back(17, ' ');
   const int count = static_cast<int>(rows.size());
   top = std::max(1, std::min(top, tk->maxRow() - count - 2));
+  // As wide as its title.
+  const std::string title = "CRITERII DE GRUPARE";
+  const int width = static_cast<int>(title.size());
   auto list = ui::newListWindow(
-      *tk, "", top, std::min(left, tk->maxCol() - 20), top + count + 1,
-      std::string("CRITERII DE GRUPARE"), Value::chr("POPUP"),
-      {ui::newLColumn(
-          Value::num(17),
-          [rows](int row) { return Value::chr(rows[static_cast<std::size_t>(row - 1)]); })},
+      *tk, "", top, std::min(left, tk->maxCol() - width - 3), top + count + 1, title,
+      Value::chr("POPUP"),
+      {ui::newLColumn(Value::num(width),
+                      [rows, width](int row) {
+                        return Value::chr(padRight(rows[static_cast<std::size_t>(row - 1)],
+                                                   static_cast<std::size_t>(width)));
+                      })},
       count);
   // Each criterion is chosen by its lower-case letter too (the blank by a
   // space).

@@ -29,7 +29,15 @@ std::vector<ui::FColumn> screenColumns(Runtime& rt, const EntityDef& def, table:
                                        int layout) {
   std::vector<ui::FColumn> cols;
   ui::Toolkit* tk = toolkitOf(rt);
-  for (const BrowseColumn& c : layoutColumns(def, t, layout, tk ? tk->maxCol() + 1 : 80))
+  const EntityDef* shown = &def;
+  EntityDef now;
+  if (layout >= 1 && layout <= static_cast<int>(def.layouts.size()))
+    if (const Layout& l = def.layouts[static_cast<std::size_t>(layout - 1)]; l.columnsNow) {
+      now = def;
+      now.layouts[static_cast<std::size_t>(layout - 1)].columns = l.columnsNow(rt);
+      shown = &now;
+    }
+  for (const BrowseColumn& c : layoutColumns(*shown, t, layout, tk ? tk->maxCol() + 1 : 80))
     cols.push_back(browseColumn(rt, t, c));
   return cols;
 }
@@ -124,8 +132,10 @@ class TableScreen {
   // under the plain title.
   std::vector<int> offeredLayouts() const {
     std::vector<int> offered;
-    for (int n = 1; layouts_ && n <= static_cast<int>(def_.layouts.size()); ++n)
-      if (layoutOffered(def_, t_, n)) offered.push_back(n);
+    for (int n = 1; layouts_ && n <= static_cast<int>(def_.layouts.size()); ++n) {
+      const Layout& l = def_.layouts[static_cast<std::size_t>(n - 1)];
+      if (layoutOffered(def_, t_, n) && (!l.when || l.when(rt_))) offered.push_back(n);
+    }
     return offered;
   }
   int firstLayout() const {
@@ -142,7 +152,8 @@ class TableScreen {
   }
   void narrowRows(int n);
   void makeBrowse();
-  void relayout(int n);
+  void relayout(int n, bool keepTitle = false);
+  void rememberColumns(int n);
   std::uint32_t current();
   ui::MenuAction onCurrent(std::function<void()> op);
   ui::MenuAction add(std::string mode);
@@ -154,6 +165,8 @@ class TableScreen {
   void switchTo(int n, ui::Window* pull);
   void afterCommand();
   void addLayoutsCommand();
+  std::vector<ui::PCmd> layoutItems();
+  void followLayouts();
   void addModes(const std::string& caption, const std::vector<ModeEntry>& entries,
                 std::function<void(const std::string&)> run);
   void addExtras(bool beforeLists, bool beforeAdd = false, bool beforeDelete = false);
@@ -167,8 +180,10 @@ class TableScreen {
   table::Table& t_;
   const std::string title_;
   const bool layouts_;
-  const std::vector<int> offered_;
+  std::vector<int> offered_;
   int layout_;
+  // The columns a layout's `columnsNow` gave when the browse last took them.
+  std::vector<int> columnsNow_;
   RowsScope rows_;
   ui::WindowRef browse_;
   ui::Window* bw_ = nullptr;
@@ -203,7 +218,15 @@ void TableScreen::narrowRows(int n) {
   rows_.narrowed = true;
 }
 
+void TableScreen::rememberColumns(int n) {
+  columnsNow_.clear();
+  if (n >= 1 && n <= static_cast<int>(def_.layouts.size()))
+    if (const Layout& l = def_.layouts[static_cast<std::size_t>(n - 1)]; l.columnsNow)
+      columnsNow_ = l.columnsNow(rt_);
+}
+
 void TableScreen::makeBrowse() {
+  rememberColumns(layout_);
   browse_ = ui::newFileWindow(tk_, "", 6, 0, tk_.maxRow() - 1, tk_.maxCol(), titleFor(layout_),
                               Value(), screenColumns(rt_, def_, t_, layout_), t_);
   bw_ = browse_.get();
@@ -215,9 +238,10 @@ void TableScreen::makeBrowse() {
 
 // A layout chosen: the browse takes its columns (placed side by side, as a
 // new browse places them) and its title, and is drawn again.
-void TableScreen::relayout(int n) {
+void TableScreen::relayout(int n, bool keepTitle) {
+  rememberColumns(n);
   ui::setBrowseColumns(*bw_, screenColumns(rt_, def_, t_, n));
-  bw_->title = titleFor(n);
+  if (!keepTitle) bw_->title = titleFor(n);
   ui::hfSameCol(tk_, *bw_);
   if (bw_->state == ui::WindowState::Drawn) {
     tk_.destroyWindow(browse_);
@@ -325,6 +349,7 @@ void TableScreen::switchTo(int n, ui::Window* pull) {
 // entries that depend on the table are offered again.
 void TableScreen::afterCommand() {
   if (def_.afterCommand) def_.afterCommand(rt_);
+  followLayouts();
   // A title with a note follows what the command changed (the rows'
   // period, say); a title the command set itself is left as it is.
   if (const std::string now = titleFor(layout_); def_.titleNote && now != bw_->title) {
@@ -349,6 +374,11 @@ void TableScreen::afterCommand() {
 // than one is offered.
 void TableScreen::addLayoutsCommand() {
   if (offered_.size() <= 1) return;
+  bar_.push_back(ui::newBCmd(m_.layouts, layoutItems()));
+}
+
+std::vector<ui::PCmd> TableScreen::layoutItems() {
+  slots_.clear();
   std::vector<ui::PCmd> items;
   for (int n : offered_) {
     if (const int rule = def_.layouts[static_cast<std::size_t>(n - 1)].ruleBefore; rule > 0)
@@ -370,7 +400,31 @@ void TableScreen::addLayoutsCommand() {
         return Value::logical(true);
       }));
     }
-  bar_.push_back(ui::newBCmd(m_.layouts, items));
+  return items;
+}
+
+// After a command: the layouts offered and the columns of the one shown as
+// the rows now ask (a new extraction, say); a layout no longer offered
+// gives way to the first one.
+void TableScreen::followLayouts() {
+  if (std::vector<int> now = offeredLayouts();
+      layouts_ && offered_.size() > 1 && now != offered_ && !now.empty()) {
+    offered_ = std::move(now);
+    if (std::vector<ui::PCmd>* entries = menu_ ? ui::menuBarItems(*menu_, 1) : nullptr)
+      *entries = layoutItems();
+    if (std::find(offered_.begin(), offered_.end(), layout_) == offered_.end()) {
+      // The layout the command asked for, when offered.
+      const Value v = rt_.getVar("X_FLGECRAN");
+      const int asked = v.isNum() ? static_cast<int>(v.num()) : 0;
+      const bool offered = std::find(offered_.begin(), offered_.end(), asked) != offered_.end();
+      switchTo(offered ? asked : offered_.front(), nullptr);
+    }
+  }
+  if (layout_ < 1 || layout_ > static_cast<int>(def_.layouts.size())) return;
+  const Layout& l = def_.layouts[static_cast<std::size_t>(layout_ - 1)];
+  if (!l.columnsNow) return;
+  // The title stays as the command left it.
+  if (std::vector<int> now = l.columnsNow(rt_); now != columnsNow_) relayout(layout_, true);
 }
 
 // The view and edit commands: one each, or a pull-down of their modes.

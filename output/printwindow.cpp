@@ -505,10 +505,14 @@ ui::WindowRef newPrintWindow(ui::Toolkit& tk, PrintJob& job, DialogTables tables
     pageFieldsFor(*d, true);
   const int start = startPosition(items, a, gets);
   auto check = [d](ui::Toolkit& t, ui::Window&) { return applyToJob(*d, t); };
-  int rows = 15, cols = 50;  // frame, title and its rule, eleven rows
+  // Frame, title and its rule, eleven rows; wider for a long title, as far
+  // as the screen allows.
+  const std::string title = dialogTitle(job.name);
+  int rows = 15, cols = std::min(tk.maxCol() + 1, std::max(50, static_cast<int>(title.size()) + 2));
   int t0 = top ? *top : tk.wTop(rows), l0 = left ? *left : tk.wLeft(cols);
-  auto w = ui::newGetWindow(tk, "", t0, l0, t0 + rows - 1, l0 + cols - 1, dialogTitle(job.name),
-                            Value::chr("*"), items, start, check);
+  l0 = std::max(0, std::min(l0, tk.maxCol() + 1 - cols));
+  auto w = ui::newGetWindow(tk, "", t0, l0, t0 + rows - 1, l0 + cols - 1, title, Value::chr("*"),
+                            items, start, check);
   d->window = w.get();
   ui::setKindState(*w, d);
   return w;

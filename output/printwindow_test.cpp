@@ -321,6 +321,28 @@ TEST(PrintWindow, PageNumbersAreDisplayOnlyForADiscFile) {
   }
 }
 
+// A list whose name is longer than the dialog's usual width widens the
+// dialog to show its title whole, inside the screen.
+TEST(PrintWindow, ALongTitleWidensTheDialog) {
+  DialogKit k;
+  PrintJob j = job(60, 0);
+  j.name = "Lista de inventariere la data:31 decembrie 2026";
+  std::string shown;
+  k.tk.hooks().idle = [&](std::string_view) {
+    if (++k.waits > 5000) throw std::runtime_error("read loop never ended");
+    if (shown.empty())
+      for (int row = 0; row <= k.term.maxRow(); ++row) shown += k.rowText(row) + "\n";
+  };
+  k.keys({key::Esc});
+  ui::WindowRef w = newPrintWindow(k.tk, j, tables(), "07");
+  EXPECT_GE(w->left, 0);
+  EXPECT_LE(w->right, k.term.maxCol());
+  EXPECT_FALSE(readPrintWindow(k.tk, w).accepted);
+  EXPECT_NE(shown.find("Listare lista de inventariere la data:31 decembrie 2026"),
+            std::string::npos)
+      << shown;
+}
+
 // The list prints while the dialog is still shown; the monitor shows the
 // page being printed in the page-number field.
 TEST(PrintWindow, DialogStaysShownWhileTheListPrints) {

@@ -14,7 +14,7 @@ qbrani_start C1
 check "menu bar" "Cataloage│Intrari│"
 qbrani_pad "Fise de magazie"
 qbrani_entry "Fise de magazie"
-check "the cards' menu" "Vizualizare │ Extragere │ Calcul iesiri │ Listare │ Esc-revenire"
+check "the cards' menu" "Vizualizare │ Extragere │ Calcul iesiri │ Listare │Export│ Esc-revenire"
 keys Right Enter
 qbrani_entry "Luna curenta"
 check "the form" "EXTRAGERE"

@@ -86,12 +86,12 @@ std::string header(Runtime& rt, RunState& s) {
   if (!why.empty()) return why;
   std::string name;
   if (!lookUp(rt, "tjur", jrn, [&](table::Table& t) { name = rundata::text(t, col::DENUM); }))
-    return "Tip jurnal inexistent: " + trimBlanks(jrn) + " !";
+    return "Tip jurnal inexistent: " + jrn + " !";
   rt.setVar("X_JUR", Value::chr(jrn));
   rt.setVar("X_JURDENUM", Value::chr(name));
   if (std::optional<Value> last = callByName(rt, "TJUR_UNIVEL", {Value::chr(jrn)});
       last && last->isLogical() && !last->logical())
-    return trimBlanks(jrn) + " nu este de ultimul nivel !";
+    return jrn + " nu este de ultimul nivel !";
   const std::string type = pk::packageCode(rt, *tran, col::TIPDCM, "DOC_TIP", &why);
   const std::string model = pk::packageCode(rt, *tran, col::MODEL, "DOC_MODEL", &why);
   if (!why.empty()) return why;

@@ -79,7 +79,7 @@ TEST_F(ReceiptImport, RefusedDocumentsLeaveNothing) {
       {"header differs in a row", line("240010") + line("240010", "01", "ZAH01", "1000"),
        "Antet diferit in cadrul documentului MR 240010/ F240010/  !"},
       {"unknown journal", line("240010", "01", "CALC01", "1190", "MX"),
-       "Tip jurnal inexistent: MX !"},
+       "Tip jurnal inexistent: MX    !"},
       {"unknown supplier", line("240010", "01", "CALC01", "1190", "MR", "9999"),
        "Furnizor INEXISTENT: F-9999"},
       {"existing number", line(testing::kInternal),

@@ -60,6 +60,16 @@ std::vector<entity::BrowseColumn> columns() {
   return c;
 }
 
+// The per-account cards' columns: account, warehouse and group as grouped.
+std::vector<int> accountColumns(const Grouping& g) {
+  std::vector<int> shown;
+  if (g.account) shown.push_back(kAccount);
+  if (g.warehouse) shown.push_back(kGest);
+  if (g.group) shown.push_back(kGroup);
+  for (int c : {kItem, kType, kTransfer, kNumber, kDate, kQty, kPrice}) shown.push_back(c);
+  return shown;
+}
+
 // After an extraction or a costing the browse starts again from the top,
 // under the title of the period now extracted.
 void fromTop(Runtime& rt, const entity::EntityDef& def, bool done) {
@@ -93,17 +103,18 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
   d->opens = {"lotf", "nomm", "tran", "lotm", "stat"};
   d->opensIfCatalogued = {"grm", "gest", "tjur", "tdoc", "cont", "firm"};
   d->columns = columns();
-  std::vector<int> shown;
-  if (perAccount) {
-    if (g.account) shown.push_back(kAccount);
-    if (g.warehouse) shown.push_back(kGest);
-    if (g.group) shown.push_back(kGroup);
-    for (int c : {kItem, kType, kTransfer, kNumber, kDate, kQty, kPrice}) shown.push_back(c);
-  } else {
-    shown = {kGest, lotGroupField ? kGroup : kReceipt, kItem, kType, kNumber, kDate, kQty, kPrice};
-  }
+  const std::vector<int> shown =
+      perAccount ? accountColumns(g) : std::vector<int>{kGest,   lotGroupField ? kGroup : kReceipt,
+                                                        kItem,   kType,
+                                                        kNumber, kDate,
+                                                        kQty,    kPrice};
   // The last column goes first when the screen is too narrow.
   d->layouts = {{"Fise de magazie", shown, false, {static_cast<int>(shown.size()) - 1}}};
+  // A new extraction may group otherwise: the columns follow it.
+  if (perAccount)
+    d->layouts.front().columnsNow = [](Runtime& rt) {
+      return accountColumns(Grouping::fromLetters(periodOfCards(rt).letters));
+    };
   d->layoutsWhen = [](Runtime&, table::Table&) { return false; };
   d->browseTitleOf = [perAccount](Runtime& rt) -> std::string {
     if (!perAccount) return "Fise de magazie";
@@ -121,6 +132,8 @@ entity::EntityRef makeEntity(bool perAccount, const Grouping& g, bool lotGroupFi
     (void)entity::allEntity(rt, *self, op);
   };
   d->leaving = [](Runtime& rt) { leaveCards(rt); };
+  // The package commands of the cards, after the lists.
+  d->openMenu = packages::importExportOnOpen("LOTF");
   entity::MenuCaptions& m = d->menu;
   m.layouts = m.edit = m.add = m.remove = "";
   m.view = " Vizualizare ";
@@ -172,9 +185,7 @@ bool opCards(Runtime& rt, bool perAccount, const std::string& op) {
   const bool groupField =
       t && t->fieldPos(col::GRUPA) != 0 && (p.letters.size() < 3 || p.letters[2] != 'L');
   entity::EntityRef def = makeEntity(perAccount, Grouping::fromLetters(p.letters), groupField);
-  entity::EntityDef d = *def;
-  if (auto m = packages::importExportMenu(rt, "LOTF", "")) d.extraMenu.push_back(std::move(*m));
-  const bool done = entity::opEntity(rt, d, op, "");
+  const bool done = entity::opEntity(rt, *def, op, "");
   closeTables(rt, {"lotf"});
   return done;
 }

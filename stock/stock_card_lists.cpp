@@ -392,7 +392,7 @@ std::optional<Date> inventoryDate(Runtime& rt, const CardPeriod& p) {
   if (!tk) return proposed;
   auto v = std::make_shared<Value>(Value::date(proposed));
   auto w = ui::newGetWindow(
-      *tk, "", 8, 20, 12, 60, std::string("LISTA DE INVENTARIERE"), Value(),
+      *tk, "", 8, 20, 13, 60, std::string("LISTA DE INVENTARIERE"), Value(),
       {ui::sayItem(1, 2, "La data:"), ui::newGet("DATAINV", ui::bindValue(v), 1, 11)});
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical() || !v->isDate()) return std::nullopt;

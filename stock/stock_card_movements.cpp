@@ -259,7 +259,7 @@ std::optional<Date> askMonth(Runtime& rt, const std::vector<CardRow>& rows) {
     return ui::hValid(v.isNum() && v.num() >= 1 && v.num() <= 12, cardmsg::kBadMonth);
   };
   auto gYear = ui::newGet(col::AN, ui::bindValue(year), 1, 23, "9999");
-  auto w = ui::newGetWindow(*tk, "", 8, 20, 12, 60, std::string(""), Value(),
+  auto w = ui::newGetWindow(*tk, "", 8, 20, 13, 60, std::string(""), Value(),
                             {ui::sayItem(1, 2, "De la anul si luna:"), gYear, gMonth});
   const Value ok = tk->popupWindow(w);
   if (!ok.isLogical() || !ok.logical() || !year->isNum() || !month->isNum()) return std::nullopt;

@@ -19,6 +19,14 @@ class CardScreens : public scripts::testing::OnScreen<StockCards> {
     OnScreen::SetUp();
     parties::registerPartiesFunctions(ws->rt.registry());
   }
+  // The browse `call` run over the keys given so far, left with "N": the
+  // cards kept; every key taken.
+  void runKeepingTheCards(const char* call) {
+    keys().type("N");
+    keys().keys({key::Enter});
+    EXPECT_TRUE(run(call).logical());
+    EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  }
 };
 
 TEST_F(CardScreens, ExtractCostViewAndLeave) {
@@ -70,12 +78,52 @@ TEST_F(CardScreens, TheBrowseTitleFollowsThePeriodExtracted) {
   keys().keys({key::Right, key::Enter, key::Enter, key::ctrl('W')});
   keys().type("D");
   keys().keys({key::Enter, key::Esc, key::Esc});
-  keys().type("N");
-  keys().keys({key::Enter});
-  EXPECT_TRUE(run("OP_LOTF1('')").logical());
-  EXPECT_EQ(keys().scriptLeft(), 0u) << screen->screens.back();
+  runKeepingTheCards("OP_LOTF1('')");
   EXPECT_TRUE(shown("Fise de magazie: martie 2024"));
   EXPECT_EQ(lotfRows("ART1").size(), 2u);
+}
+
+// A new extraction that groups otherwise rebuilds the browse's columns at
+// once: without cards per account the "Cont" column goes, and the book
+// price fits again.
+TEST_F(CardScreens, TheColumnsFollowTheGroupingExtracted) {
+  receipt("900001", ymd(2024, 3, 5));
+  lot("900001", "ART1", "01", 10, 5.00);
+  // Opened over an empty table (cards per account proposed); " Extragere ",
+  // "Luna curenta", three Enters to "Fise pe conturi", "N"; leaving keeps
+  // the cards.
+  keys().keys({key::Right, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("N");
+  keys().keys({key::ctrl('W')});
+  keys().type("D");
+  keys().keys({key::Enter, key::Esc, key::Esc});
+  runKeepingTheCards("OP_LOTF1('')");
+  const std::string& left = screen->screens.back();
+  EXPECT_NE(left.find("Golire fise de magazie ? [D,N]:"), std::string::npos) << left;
+  EXPECT_EQ(left.find("    Cont   "), std::string::npos) << left;
+  EXPECT_NE(left.find("Pret contab."), std::string::npos) << left;
+  EXPECT_NE(left.find("Gest"), std::string::npos) << left;
+  EXPECT_NE(left.find("Fise de magazie: martie 2024"), std::string::npos) << left;
+  // The browse drawn again whole: nothing of the form is left over it.
+  EXPECT_EQ(left.find("CRITERII DE SELECTARE:"), std::string::npos) << left;
+}
+
+// The date asked by "Lista de inventariere" stands inside its window, under
+// its title, not on the frame.
+TEST_F(CardScreens, TheInventoryDateIsAskedInsideItsWindow) {
+  receipt("900001", ymd(2024, 3, 5));
+  lot("900001", "ART1", "01", 10, 5.00);
+  ASSERT_TRUE(extractByAccount(ws->rt, march()).done);
+  // " Listare ", its fourth entry; Esc from the date, the pull-down, the
+  // bar, the browse; the cards kept.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Down, key::Down,
+               key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
+  runKeepingTheCards("OP_LOTF1('')");
+  std::string asked;
+  for (const std::string& s : screen->screens)
+    if (asked.empty() && s.find("LISTA DE INVENTARIERE") != std::string::npos) asked = s;
+  ASSERT_FALSE(asked.empty()) << screen->screens.back();
+  EXPECT_NE(asked.find("La data: 31/03/2024"), std::string::npos) << asked;
 }
 
 // F1 on the last grouping criterion lists its three codes; the one chosen
@@ -126,6 +174,26 @@ TEST_F(CardScreens, PerLotCardsOfTheLotsChosen) {
   EXPECT_EQ(lotfRows("ART1"),
             std::vector<std::string>{"C1+|NIRC|900001||3.000|0.000|0.00|0.00|10.00|0.00|"});
   EXPECT_TRUE(lotfRows("ART2").empty());
+}
+
+// The per-lot cards' windows show what they ask: the grouping list all
+// nine entries, the second chosen and the first in view; the movements' month
+// inside its window.
+TEST_F(CardScreens, PerLotWindowsShowWhatTheyAsk) {
+  // " Extragere ", its entry, Esc from the list and the pull-down;
+  // " Listare ", "Miscari-fara defalcare pe luni", Esc from the month, the
+  // pull-down, the bar and the browse; the cards kept.
+  keys().keys({key::Right, key::Enter, key::Enter, key::Esc, key::Esc, key::Right, key::Enter,
+               key::Enter, key::Esc, key::Esc, key::Esc, key::Esc});
+  runKeepingTheCards("OP_LOTF0('')");
+  std::string grouping, month;
+  for (const std::string& s : screen->screens) {
+    if (grouping.empty() && s.find("CRITERII DE GRUPARE") != std::string::npos) grouping = s;
+    if (month.empty() && s.find("De la anul si luna:") != std::string::npos) month = s;
+  }
+  for (const char* entry : {"gestiune+articol+lot", "gestiune+articol+pret", "cont+articol+pret"})
+    EXPECT_NE(grouping.find(entry), std::string::npos) << entry << "\n" << grouping;
+  EXPECT_NE(month.find("De la anul si luna:  2024  3"), std::string::npos) << month;
 }
 
 }  // namespace

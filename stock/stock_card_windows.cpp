@@ -256,10 +256,11 @@ bool lotfIncByLot(Runtime& rt) {
                           ? padRight(codes[static_cast<std::size_t>(n - 1)].label, 30)
                           : std::string());
   })};
+  // Every entry in view, the second chosen on the second row.
   const int rows = static_cast<int>(codes.size());
   ui::WindowRef w =
-      ui::newListWindow(*tk, "", 5, 20, 6 + rows + 1, std::string("CRITERII DE GRUPARE"),
-                        Value::chr("POPUP"), std::move(cols), rows, 2);
+      ui::newListWindow(*tk, "", 5, 20, 5 + rows + 3, std::string("CRITERII DE GRUPARE"),
+                        Value::chr("POPUP"), std::move(cols), rows, 2, 2);
   const Value chosen = tk->popupWindow(w);
   const std::optional<int> row = ui::listChoice(*w);
   if (!chosen.isLogical() || !chosen.logical() || !row || *row < 1 || *row > rows) return false;

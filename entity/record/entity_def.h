@@ -211,6 +211,11 @@ struct Layout {
   // When above 0, a separator line of that many box characters stands
   // before the layout's entry in the pull-down.
   int ruleBefore = 0;
+  // When given, the layout is offered only while it holds, and its columns
+  // are those it gives in place of `columns`: both read again after each
+  // command of the bar (the rows a command rebuilt may change them).
+  std::function<bool(Runtime&)> when;
+  std::function<std::vector<int>(Runtime&)> columnsNow;
 };
 
 // A list of the browse selection.

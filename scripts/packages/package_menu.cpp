@@ -98,4 +98,13 @@ std::optional<entity::MenuEntry> importExportMenu(Runtime& rt, const std::string
   return m;
 }
 
+std::function<std::vector<entity::MenuEntry>(Runtime&)> importExportOnOpen(std::string module,
+                                                                           std::string journal) {
+  return [module = std::move(module), journal = std::move(journal)](Runtime& rt) {
+    std::vector<entity::MenuEntry> v;
+    if (auto m = importExportMenu(rt, module, journal)) v.push_back(std::move(*m));
+    return v;
+  };
+}
+
 }  // namespace qv::packages

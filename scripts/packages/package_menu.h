@@ -13,11 +13,13 @@
 // "ImpExp", "Import" or "Export" by what exists, and absent when nothing does.
 //
 // Contents: PackageAction, packageAction, runPackage, importExportMenu,
-//           groupHeading.
+//           importExportOnOpen, groupHeading.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "entity/record/entity_def.h"
 #include "platform/formula/runtime.h"
@@ -45,5 +47,10 @@ std::string groupHeading(const std::string& word, std::size_t width);
 // BLDIEMENU: the browse's menu-bar entry, nullopt when no command exists.
 std::optional<entity::MenuEntry> importExportMenu(Runtime& rt, const std::string& module,
                                                   const std::string& journal);
+
+// The same entry as a browse's `openMenu`: read from the command store each
+// time the browse opens, whatever path opens it.
+std::function<std::vector<entity::MenuEntry>(Runtime&)> importExportOnOpen(
+    std::string module, std::string journal = "");
 
 }  // namespace qv::packages
