@@ -334,6 +334,7 @@ void cmps_Init(Runtime& rt) {
   set(rt, col::COMP, Value::chr(currentCode(rt) + "    "));
   set(rt, col::DENUM, Value::chr(std::string(30, ' ')));
   set(rt, col::TIP, Value::chr("N"));
+  set(rt, "TIPV", Value::chr("N"));
   set(rt, col::LGE, Value::num(12, 3, 0));
   set(rt, col::LGZ, Value::num(0, 2, 0));
   for (const char* f : {col::FVAL, col::FINI}) set(rt, f, Value::chr(std::string(100, ' ')));
@@ -361,6 +362,7 @@ void cmps_Read(Runtime& rt, bool copy) {
     set(rt, "LRN", Value::chr(" "));
     set(rt, "RN", Value::chr(std::string(12, ' ')));
   }
+  set(rt, "TIPV", Value::chr(type(rt)));
   // A date is shown 10 wide, whatever width its description keeps.
   if (var(rt, col::TIP) == "D") set(rt, col::LGE, Value::num(10, 3, 0));
   if (copy) {
@@ -450,8 +452,10 @@ void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
   tip.valid = [](Runtime& r, const Value& x) -> std::string {
     const std::string t = upperAscii(trimBlanks(text(x)));
     if (const Verdict vd = val_Tip(t); !vd.ok()) return vd.message;
+    // The type the form held before: the variable holds the new one already.
     FieldShape f = shape(r);
-    const std::string was = f.type;
+    const std::string was = var(r, "TIPV").empty() ? t : var(r, "TIPV");
+    set(r, "TIPV", Value::chr(t));
     f.type = t;
     typeChanged(was, &f);
     set(r, col::LGE, Value::num(f.width, 3, 0));
