@@ -206,6 +206,7 @@ void installPrintHooks(Runtime& rt) {
       job.titles.push_back([company] { return std::optional<std::string>(company); });
     job.lineWidth = 82;
     job.cpi = 10;
+    job.source = file;
     runList(tk, host, job, [file, &tk](Printer& p, PrintJob& j) {
       std::string error;
       bool ok = printTextFile(p, j, file, &error);
