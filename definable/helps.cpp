@@ -1,6 +1,8 @@
 // The helps of the definable-file editors (see helps.h).
 #include "definable/helps.h"
 
+#include <algorithm>
+
 #include "core/by_name.h"
 #include "core/columns/columns.h"
 #include "core/core_state.h"
@@ -127,6 +129,17 @@ bool hlp_Cmps(Runtime& rt, int top, std::optional<int> left, std::optional<int> 
     ~Back() { p = outer; }
   } back{p, outer};
   return entity::hlpEntity(rt, *picker, top, left, bottom, enter.value_or(false));
+}
+
+int pickListTop(int below, int bottom) {
+  constexpr int kRows = 12;  // frame and headings take seven of them
+  return bottom - below >= kRows ? below : std::max(1, bottom - kRows);
+}
+
+void fileFieldsHelp(Runtime& rt, int top, int left, int bottom) {
+  callByName(rt, "HLP_CMPS",
+             {Value::num(pickListTop(top, bottom)), Value::num(left), Value::num(bottom),
+              Value::logical(false), Value::chr(currentCode(rt))});
 }
 
 void hlp_Formule(Runtime& rt, int top, int left, const std::string& letters) {

@@ -12,7 +12,8 @@
 //   2. SAL_GPARAM ends the run (level 1) on arguments of the wrong kind,
 //      with the text naming the argument.
 //
-// Contents: cmpsPicker, hlp_Cmps, hlp_Formule, sal_GParam, registerHelps.
+// Contents: cmpsPicker, hlp_Cmps, pickListTop, fileFieldsHelp, hlp_Formule, sal_GParam,
+// registerHelps.
 #pragma once
 
 #include <optional>
@@ -31,6 +32,14 @@ namespace qv::definable {
 // and the code, true with Enter).
 bool hlp_Cmps(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
               std::optional<bool> enter, const std::string& code);
+// The top row of a pick list called from a field of an editor's form:
+// `below` (the row under the field) when a list of some rows fits between
+// it and `bottom`, else as high as one needs.
+int pickListTop(int below, int bottom);
+// F1 of a field-code field of an editor's form: HLP_CMPS (by name) over the
+// current file's fields, under the field or higher when the list has no
+// room there.
+void fileFieldsHelp(Runtime& rt, int top, int left, int bottom);
 // HLP_FORMULE: the pull-down of the formula helps named by the letters.
 void hlp_Formule(Runtime& rt, int top, int left, const std::string& letters);
 // SAL_GPARAM: one value asked in a centred window; whether accepted.
