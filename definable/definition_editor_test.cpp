@@ -281,6 +281,26 @@ TEST_F(TflScreens, F1OnAGroupFieldListsTheFieldsWhole) {
   EXPECT_EQ(screen->screens.back(), screen->screens.front());
 }
 
+TEST_F(TflScreens, TheFormulaHelpsFieldListIsTitledWithTheFileAndShowsItsColumn) {
+  // "Cimpuri", the first entry of the formula help; Esc closes the list.
+  // With "t" every file's fields, else the current file's only.
+  const struct {
+    const char* letters;
+    bool others;
+  } cases[] = {{"ctfa", true}, {"cfa", false}};
+  for (const auto& c : cases) {
+    keys().keys({key::Enter, key::Esc});
+    (void)run(std::string("HLP_FORMULE(5, 10, '") + c.letters + "')");
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.letters;
+    ASSERT_FALSE(screen->screens.empty());
+    const std::string& list = screen->screens.back();
+    EXPECT_NE(list.find("Descrieri cimpuri / Contracte test"), std::string::npos) << list;
+    EXPECT_NE(list.find("Fisier"), std::string::npos) << list;
+    EXPECT_NE(list.find("C301"), std::string::npos) << list;
+    EXPECT_EQ(list.find("J_01") != std::string::npos, c.others) << list;
+  }
+}
+
 TEST_F(TflScreens, OneValueIsAskedUntilItsCheckHolds) {
   rt.declarePublic("CVAL", Value::chr("abc"));
   keys().keys({key::ctrl('Y')});

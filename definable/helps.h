@@ -27,11 +27,12 @@ class Registry;
 
 namespace qv::definable {
 
-// HLP_CMPS: the field definitions (of one file when code is given); true
-// when one was handed back (enter: nullopt the trimmed code, false Ctrl-Y
-// and the code, true with Enter).
+// HLP_CMPS: the field definitions (of one file when code is given: titled
+// with its plural name, its column filtered on the code unless allFiles);
+// true when one was handed back (enter: nullopt the trimmed code, false
+// Ctrl-Y and the code, true with Enter).
 bool hlp_Cmps(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
-              std::optional<bool> enter, const std::string& code);
+              std::optional<bool> enter, const std::string& code, bool allFiles = false);
 // The top row of a pick list called from a field of an editor's form:
 // `below` (the row under the field) when a list of some rows fits between
 // it and `bottom`, else as high as one needs.
