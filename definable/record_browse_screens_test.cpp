@@ -297,5 +297,34 @@ TEST_F(SalBrowse, MenuStructures) {
   EXPECT_FALSE(eval("SAL_MENU_CLOSED('Deschis>')").logical());
 }
 
+// A memo field C305 in the delete window 05.
+class SalMemoBrowse : public SalBrowse {
+ protected:
+  void fixtures() override {
+    SalBrowse::fixtures();
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmps",
+                                 {field("C305  ", "M", 40, 4,
+                                        {{"FG", Value::chr("    M")}, {"TG", Value::chr("Nota")}})})
+                    .ok());
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
+                                 {definition("3", "05", "Stergere", {{"TIPF", Value::chr("S")}})})
+                    .ok());
+  }
+};
+
+TEST_F(SalMemoBrowse, ADeleteShowsTheMemoBeforeItsQuestion) {
+  // Stergere (fifth on the bar): the form and the memo, Enter ends the
+  // memo, then the question, answered N; Esc leaves. The record stays.
+  keys().keys({key::Right, key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("N");
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("STERGERE CONTRACT TEST / Stergere"));
+  EXPECT_TRUE(screen->shown("Stergeti ? [D/N] : "));
+  ASSERT_TRUE(c3()->goTo(1).ok());
+  EXPECT_FALSE(c3()->deleted());
+}
+
 }  // namespace
 }  // namespace qv::definable
