@@ -114,6 +114,15 @@ TEST_F(SalBrowse, AFileWithoutDefinitionsOffersOnlyTheReturn) {
   EXPECT_FALSE(screen->shown("Vizual."));
 }
 
+TEST_F(SalBrowse, ShiftF1TellsThatEscReturns) {
+  // Shift F1, its first page (the exit keys); Esc closes it, Esc leaves.
+  keys().keys({key::ShiftF1, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_TRUE(screen->shown("Taste de iesire"));
+  EXPECT_TRUE(screen->shown("Esc        - Revenire "));
+  EXPECT_FALSE(screen->shown("Revenire fara selectie"));
+}
+
 TEST_F(SalBrowse, TheMenusFollowTheRecord) {
   table::Table* t = c3();
   ASSERT_TRUE(t->goTo(1).ok());
