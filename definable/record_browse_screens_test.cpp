@@ -306,20 +306,30 @@ TEST_F(SalBrowse, MenuStructures) {
   EXPECT_FALSE(eval("SAL_MENU_CLOSED('Deschis>')").logical());
 }
 
-// A memo field C305 in the delete window 05.
+// A memo field C305 in the view window 01 and the delete window 05.
 class SalMemoBrowse : public SalBrowse {
  protected:
   void fixtures() override {
     SalBrowse::fixtures();
     ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmps",
                                  {field("C305  ", "M", 40, 4,
-                                        {{"FG", Value::chr("    M")}, {"TG", Value::chr("Nota")}})})
+                                        {{"FG", Value::chr("X   M")}, {"TG", Value::chr("Nota")}})})
                     .ok());
     ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
                                  {definition("3", "05", "Stergere", {{"TIPF", Value::chr("S")}})})
                     .ok());
   }
 };
+
+TEST_F(SalMemoBrowse, AViewTellsItsPagingUnderTheMemo) {
+  // Vizual. (second on the bar), its window 01: the form and the memo,
+  // with the paging hint under it; Esc closes it, Esc leaves.
+  keys().keys({key::Right, key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("VIZUALIZARE CONTRACT TEST / Vizualizare"));
+  EXPECT_TRUE(screen->shown("PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire"));
+}
 
 TEST_F(SalMemoBrowse, ADeleteShowsTheMemoBeforeItsQuestion) {
   // Stergere (fifth on the bar): the form and the memo, Enter ends the
