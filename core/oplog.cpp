@@ -236,4 +236,16 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   return true;
 }
 
+bool OpLog::withdraw(const OpContext& ctx) {
+  if (!active(ctx.oper)) return true;
+  if (!lock(ctx, true)) return false;
+  bool done = false;
+  if (ownRecord() && !open_.empty() && open_.back() == seq_) {
+    done = log_->deleteRecord().ok() && log_->commit(false).ok();
+    open_.pop_back();
+  }
+  unlock();
+  return done;
+}
+
 }  // namespace qv

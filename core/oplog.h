@@ -84,6 +84,11 @@ class OpLog {
   bool log(char what, const OpContext& ctx, std::optional<bool> lKey = std::nullopt,
            const std::string& text = "", const std::optional<std::string>& alias = std::nullopt,
            const std::optional<std::string>& title = std::nullopt);
+  // The opening record of an operation undone by a rolled-back transaction:
+  // deleted under the lock of the own record, so the log shows no change
+  // that never happened (its sequence number stays taken). True when done
+  // or logging is inactive.
+  bool withdraw(const OpContext& ctx);
   // H_LOGCLOSE.
   void close();
   // H_LOGSTATE: switches logging on (never off again); vp sets view/print logging.

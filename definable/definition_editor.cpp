@@ -235,6 +235,9 @@ entity::EntityRef tflEntity() {
            (plural.isText() ? trimBlanks(plural.str()) : std::string());
   };
   d->formFor = tflFormFields;
+  d->formSizeOf = [](Runtime& rt, const entity::FormMode&) {
+    return std::pair<int, int>(0, tflFormHeight(rt, var(rt, col::ORD)));
+  };
   d->columns = columns(80);
   d->menu.layouts = "";
   d->menu.view = "Vizualizare";

@@ -261,6 +261,46 @@ TEST_F(TflScreens, TheFieldListHandsBackACodeOfTheFile) {
   EXPECT_EQ(handedBack(), "^YC301");
 }
 
+TEST_F(TflScreens, F1OnAGroupFieldListsTheFieldsWhole) {
+  // The third row (list 03): Modificare; name, header, kind, density,
+  // field filter and filter expression kept; F1 on "Grupa1"; Esc closes
+  // the list, Esc leaves the form, Esc the browse.
+  keys().keys({key::Down, key::Down, key::Right, key::Enter});
+  for (int i = 0; i < 6; ++i) keys().keys({key::Enter});
+  keys().keys({key::F1, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_TFL('')").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  // The list whole on one screen: title, headings and the file's fields.
+  bool whole = false;
+  for (const std::string& one : screen->screens)
+    whole =
+        whole || (one.find("Descrieri cimpuri / Contracte test") != std::string::npos &&
+                  one.find(" Cimp ") != std::string::npos && one.find("C303") != std::string::npos);
+  EXPECT_TRUE(whole) << screen->screens.back();
+  // Nothing of it stays on the browse.
+  EXPECT_EQ(screen->screens.back(), screen->screens.front());
+}
+
+TEST_F(TflScreens, TheFormulaHelpsFieldListIsTitledWithTheFileAndShowsItsColumn) {
+  // "Cimpuri", the first entry of the formula help; Esc closes the list.
+  // With "t" every file's fields, else the current file's only.
+  const struct {
+    const char* letters;
+    bool others;
+  } cases[] = {{"ctfa", true}, {"cfa", false}};
+  for (const auto& c : cases) {
+    keys().keys({key::Enter, key::Esc});
+    (void)run(std::string("HLP_FORMULE(5, 10, '") + c.letters + "')");
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.letters;
+    ASSERT_FALSE(screen->screens.empty());
+    const std::string& list = screen->screens.back();
+    EXPECT_NE(list.find("Descrieri cimpuri / Contracte test"), std::string::npos) << list;
+    EXPECT_NE(list.find("Fisier"), std::string::npos) << list;
+    EXPECT_NE(list.find("C301"), std::string::npos) << list;
+    EXPECT_EQ(list.find("J_01") != std::string::npos, c.others) << list;
+  }
+}
+
 TEST_F(TflScreens, OneValueIsAskedUntilItsCheckHolds) {
   rt.declarePublic("CVAL", Value::chr("abc"));
   keys().keys({key::ctrl('Y')});
@@ -342,6 +382,65 @@ TEST_F(TflScreens, CellsFlagWhatDoesNotFit) {
   for (const Case& c : cases) {
     EXPECT_EQ(tfl_AfNCol(c.kind, c.n), c.count) << c.kind << c.n;
     EXPECT_EQ(tfl_AfLat(c.kind, c.n), c.width) << c.kind << c.n;
+  }
+}
+
+// A definition of every kind, a list among them with a name of the whole
+// 30 characters.
+class TflFormScreens : public TflScreens {
+ protected:
+  void fixtures() override {
+    TflScreens::fixtures();
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
+                                 {definition(" ", "01", "Start"), definition("0", "01", "Initial"),
+                                  definition("3", "01", "Articol"),
+                                  definition("5", "07", "Lista contracte pe parteneri X",
+                                             {{"TIPL", Value::chr("L")}}),
+                                  definition("7", "01", "Export")})
+                    .ok());
+  }
+  // The rows of the form titled `title` on a screen, frame to frame (0 when
+  // it is not there).
+  static int formRows(const std::string& screen, const std::string& title) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = screen.find('\n', at)) != std::string::npos; at = end + 1)
+      rows.push_back(screen.substr(at, end - at));
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (rows[r].find(title) == std::string::npos) continue;
+      for (std::size_t b = r + 1; b < rows.size(); ++b)
+        if (!rows[b].empty() && (rows[b][0] == '\xC0' || rows[b][0] == '\xC8'))
+          return static_cast<int>(b - (r - 1) + 1);
+    }
+    return 0;
+  }
+};
+
+TEST_F(TflFormScreens, EachKindsFormHasItsHeightAndTheListShowsItsWholeName) {
+  // The browse's rows in key order; Vizualizare (first on the bar) shows
+  // the row's form, Esc closes it, Esc leaves the browse.
+  const struct {
+    int row;
+    const char* title;
+    int rows;
+  } cases[] = {{0, "VIZUALIZARE TIP OPERATIE / Contracte test", 10},
+               {1, "VIZUALIZARE TIP OPERATIE / Contracte test", 19},
+               {2, "VIZUALIZARE TIP OPERATIE / Contracte test", 23},
+               {3, "VIZUALIZARE TIP FEREASTRA FISIER / Contracte test", 16},
+               {4, "VIZUALIZARE TIP FEREASTRA ARTICOL / Contracte test", 18},
+               {7, "VIZUALIZARE TIP LISTA / Contracte test", 22},
+               {8, "VIZUALIZARE TIP EXPORT / Contracte test", 14}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < c.row; ++i) keys().keys({key::Down});
+    keys().keys({key::Enter, key::Esc, key::Esc});
+    EXPECT_TRUE(run("OP_TFL('')").logical());
+    EXPECT_EQ(keys().scriptLeft(), 0u) << c.row;
+    int rows = 0;
+    for (const std::string& one : screen->screens)
+      if (!rows) rows = formRows(one, c.title);
+    EXPECT_EQ(rows, c.rows) << c.title << " row " << c.row;
+    if (c.row == 7) {
+      EXPECT_TRUE(shown("Denumire: Lista contracte pe parteneri X"));
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/interaction.h"
 #include "definable/definitions.h"
 #include "definable/descriptors.h"
+#include "definable/helps.h"
 #include "definable/registry.h"
 #include "definable/user_groups.h"
 #include "entity/browse_window_set.h"
@@ -79,13 +80,6 @@ FormField formula(Runtime& rt, const std::string& label, const std::string& fiel
   return f;
 }
 
-// F1 of a field-code field: the fields of the current file.
-void fieldsHelp(Runtime& rt, int top, int left, int bottom) {
-  callByName(rt, "HLP_CMPS",
-             {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(false),
-              Value::chr(currentCode(rt))});
-}
-
 bool ownField(Runtime& rt, const std::string& code) {
   return code.size() >= 2 && code.compare(0, 2, currentCode(rt)) == 0 &&
          vf_Cmps(rt, padRight(code, 6)).found;
@@ -104,7 +98,7 @@ FormField filterField(const std::string& label, int row) {
     return ownField(rt, upperAscii(c)) ? "" : "Cimp conditie inexistent !";
   };
   f.refreshes = {col::FILV};
-  f.helpRun = fieldsHelp;
+  f.helpRun = fileFieldsHelp;
   return f;
 }
 
@@ -153,7 +147,7 @@ FormField groupField(int col, const char* field) {
     if (!vf_Cmps(rt, padRight(c, 6)).found) return "Cimp inexistent !";
     return c.compare(0, 2, currentCode(rt)) == 0 ? "" : "Cimp eronat !";
   };
-  f.helpRun = fieldsHelp;
+  f.helpRun = fileFieldsHelp;
   return f;
 }
 
@@ -181,6 +175,19 @@ std::string tflKindTitle(Runtime& rt, const std::string& kind) {
                                                             : "TIP / ";
   const Value plural = entrySlot(rt, currentIndex(rt), kPlural);
   return t + (plural.isText() ? trimBlanks(plural.str()) : std::string());
+}
+
+int tflFormHeight(Runtime& rt, const std::string& kind) {
+  const std::string k = kind.empty() ? " " : kind.substr(0, 1);
+  if (k == " ") return 10;
+  if (k == "0") return 19;
+  if (k == "1") return 23;
+  if (k == "2") return 16;
+  if (k == "3") return 18;
+  if (k == "5") return 22;
+  if (k == "7") return 14;
+  ui::Toolkit* tk = entity::toolkitOf(rt);
+  return tk ? tk->maxRow() - 1 : 23;  // from row 1 to the row above the last
 }
 
 bool valLOper1(Runtime& rt, const std::string& text) {
@@ -211,7 +218,8 @@ std::vector<FormField> tflFormFields(Runtime& rt, const FormMode& mode) {
     return refusal;
   };
   v.push_back(nr);
-  v.push_back(at("Denumire:", col::DENUM, 1, 1));
+  // The name whole, whatever the longest label of the kind's form.
+  v.push_back(at("Denumire:", col::DENUM, 1, 1, "@S30"));
   if (kind == " ") {
     v.push_back(formula(rt, "Actiune:", col::OPER1, 3, 1));
   } else if (kind == "0" || kind == "1") {

@@ -13,7 +13,7 @@
 //      type is set back to blank, the extracts across the page of a list
 //      that is no extract.
 //
-// Contents: tflKindTitle, tflFormFields, valLOper1, the option pop-ups
+// Contents: tflKindTitle, tflFormHeight, tflFormFields, valLOper1, the option pop-ups
 // (x_HopF, x_HopA, x_HopO, x_HCol).
 //
 // Names: the x_Xxx functions keep the names of the formulas they are
@@ -29,6 +29,9 @@ namespace qv::definable {
 
 // The form title of a kind ("TIP LISTA / " + the plural name).
 std::string tflKindTitle(Runtime& rt, const std::string& kind);
+// The form's height by kind, frame included (kind " " 10 rows ... "7" 14);
+// any other kind from row 1 to the row above the last.
+int tflFormHeight(Runtime& rt, const std::string& kind);
 // The fields of the form of the buffer's kind (TFL_ORD) in a mode.
 std::vector<entity::FormField> tflFormFields(Runtime& rt, const entity::FormMode& mode);
 // VALLOPER1: every non-empty piece between ";" compiles.

@@ -374,7 +374,7 @@ entity::EntityRef cmpsEntity(Runtime& rt) {
   d->keyField = col::COMP;
   d->opens = {"cmpf", "tfl"};
   d->opensIfCatalogued = {"dict", "cf"};
-  d->bufferVars = {"CMPS_LRN", "CMPS_RN"};
+  d->bufferVars = {"CMPS_LRN", "CMPS_RN", "CMPS_TIPV"};
   d->formFor = cmpsFormFields;
   d->browseTitleOf = [](Runtime& r) {
     const Value plural = entrySlot(r, currentIndex(r), kPlural);

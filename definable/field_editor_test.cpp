@@ -156,6 +156,24 @@ TEST_F(CmpsScreens, AFieldAddedGoesOnAsAnEditWithAFormulaAddedInItsPane) {
   EXPECT_EQ(cmpfRow("C308"), "C308  |" + std::string(30, '~') + "|C305*2");
 }
 
+TEST_F(CmpsScreens, ADateTypedInAnAddShowsItsWidthAtOnce) {
+  // Adaugare, Creare: code C308, a name, type D; the cursor stands on the
+  // condition; Esc takes the question of the abandon, Esc abandons the
+  // form, Esc closes the pull-down, Esc leaves.
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("08");
+  keys().keys({key::Enter});
+  keys().type("Nou");
+  keys().keys({key::Enter});
+  keys().type("D");
+  keys().keys({key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_CMPS()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(shown("Tip           : D        Latime cimp        :  10"));
+  EXPECT_FALSE(shown("Tip           : D        Latime cimp        :  12"));
+  EXPECT_TRUE(row("C308").empty());
+}
+
 TEST_F(CmpsScreens, ANewCodeIsGivenThroughItsWindow) {
   // The fourth row (C305), Modific., Cod cimp: C309, accepted, "Modificati ?" D.
   keys().keys({key::Down, key::Down, key::Down, key::Right, key::Right, key::Enter});
@@ -262,15 +280,40 @@ TEST_F(CmpsN6Screens, AFieldChosenWithF1OnTheCodeOfAnAddIsTypedAfterTheFixedFile
 }
 
 TEST_F(CmpsScreens, ClosingAFieldAsksFirstAndEmptiesItsColumn) {
-  // The last row (C307), Desch/inch (sixth on the bar), D.
-  keys().keys({key::Down, key::Down, key::Down, key::Down});
-  keys().keys({key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter});
-  keys().type("D");
-  keys().keys({key::Enter, key::Esc});
-  EXPECT_TRUE(run("OP_CMPS()").logical());
-  EXPECT_EQ(keys().scriptLeft(), 0u);
-  EXPECT_TRUE(shown("Cimpul se goleste in toate articolele. Inchideti ? [D/N] :"));
-  EXPECT_FALSE(row("C307")["DESCH"].logical());
+  // C305 (a number, the fourth row) and then C307 (a code, the fourth row
+  // once C305 is closed and hidden), each:
+  // Desch/inch (sixth on the bar), D. The column stays, emptied in every
+  // record: 0 for a number, blanks for a code.
+  struct Case {
+    int downs;
+    const char* code;
+    const char* column;
+    std::string stored;
+  };
+  const Case cases[] = {{3, "C305", "SC305", "       0"}, {3, "C307", "SC307", "     "}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.downs; ++i) keys().keys({key::Down});
+    keys().keys({key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter});
+    keys().type("D");
+    keys().keys({key::Enter, key::Esc});
+    EXPECT_TRUE(run("OP_CMPS()").logical());
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+    EXPECT_TRUE(shown("Cimpul se goleste in toate articolele. Inchideti ? [D/N] :"));
+    EXPECT_FALSE(row(c.code)["DESCH"].logical());
+    std::unique_ptr<table::Table> t;
+    table::TableSettings all;
+    all.hideDeleted = false;
+    ASSERT_TRUE(
+        table::Table::open(Env::posix(), d.path + "/C3.DBF", {false, true, &all}, nullptr, &t)
+            .ok());
+    const int pos = t->fieldPos(c.column);
+    ASSERT_GT(pos, 0) << c.column;
+    const table::FieldDesc& f = t->fields()[static_cast<std::size_t>(pos - 1)];
+    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
+      EXPECT_EQ(std::string(t->rawRecord().data() + f.offset, static_cast<std::size_t>(f.width)),
+                c.stored)
+          << c.code << " record " << t->recNo();
+  }
 }
 
 TEST_F(CmpsScreens, TheFieldFormTellsWhatItsFieldsTakeAndListsTheNomenclatures) {

@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "definable/definitions.h"
 #include "definable/field_checks.h"
+#include "definable/helps.h"
 #include "definable/registry.h"
 #include "entity/record/table_scope.h"
 #include "entity/screen_parts.h"
@@ -112,12 +113,6 @@ FormField shows(const std::string& name, int row, int col, std::function<std::st
   f.col = col - 1;  // the value follows an empty label
   f.shows = [s = std::move(s)](Runtime& rt) { return Value::chr(s(rt)); };
   return f;
-}
-
-void fieldsHelp(Runtime& rt, int top, int left, int bottom) {
-  callByName(rt, "HLP_CMPS",
-             {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(false),
-              Value::chr(currentCode(rt))});
 }
 
 bool compiles(Runtime& rt, const std::string& t) {
@@ -334,6 +329,7 @@ void cmps_Init(Runtime& rt) {
   set(rt, col::COMP, Value::chr(currentCode(rt) + "    "));
   set(rt, col::DENUM, Value::chr(std::string(30, ' ')));
   set(rt, col::TIP, Value::chr("N"));
+  set(rt, "TIPV", Value::chr("N"));
   set(rt, col::LGE, Value::num(12, 3, 0));
   set(rt, col::LGZ, Value::num(0, 2, 0));
   for (const char* f : {col::FVAL, col::FINI}) set(rt, f, Value::chr(std::string(100, ' ')));
@@ -361,6 +357,7 @@ void cmps_Read(Runtime& rt, bool copy) {
     set(rt, "LRN", Value::chr(" "));
     set(rt, "RN", Value::chr(std::string(12, ' ')));
   }
+  set(rt, "TIPV", Value::chr(type(rt)));
   // A date is shown 10 wide, whatever width its description keeps.
   if (var(rt, col::TIP) == "D") set(rt, col::LGE, Value::num(10, 3, 0));
   if (copy) {
@@ -433,7 +430,7 @@ void keyFields(Runtime& rt, const FieldStates& state, std::vector<FormField>& v)
     FieldRow row;
     return readFieldRow(r, c, &row) ? "Cimp EXISTENT !" : "";
   };
-  code.helpRun = fieldsHelp;
+  code.helpRun = fileFieldsHelp;
   v.push_back(code);
   FormField name = at("Denumire cimp      :", col::DENUM, 0, 26);
   name.state = state("x");
@@ -450,8 +447,10 @@ void shapeFields(const FieldStates& state, std::vector<FormField>& v) {
   tip.valid = [](Runtime& r, const Value& x) -> std::string {
     const std::string t = upperAscii(trimBlanks(text(x)));
     if (const Verdict vd = val_Tip(t); !vd.ok()) return vd.message;
+    // The type the form held before: the variable holds the new one already.
     FieldShape f = shape(r);
-    const std::string was = f.type;
+    const std::string was = var(r, "TIPV").empty() ? t : var(r, "TIPV");
+    set(r, "TIPV", Value::chr(t));
     f.type = t;
     typeChanged(was, &f);
     set(r, col::LGE, Value::num(f.width, 3, 0));
@@ -507,7 +506,7 @@ void sourceFields(const FieldStates& state, const std::string& exportCode,
     FormField cond = at("Cimp conditie :", col::COND, 2, 1, "@!");
     cond.state = state("e");
     cond.valid = [](Runtime& r, const Value& x) { return valCond(r, text(x)); };
-    cond.helpRun = fieldsHelp;
+    cond.helpRun = fileFieldsHelp;
     v.push_back(cond);
   } else {
     FormField cond = at("Cimp conditie :", exportCode + "COND", 2, 1, "@!");
@@ -521,7 +520,7 @@ void sourceFields(const FieldStates& state, const std::string& exportCode,
                  ? ""
                  : "Cimp conditie inexistent !";
     };
-    cond.helpRun = fieldsHelp;
+    cond.helpRun = fileFieldsHelp;
     v.push_back(cond);
   }
   FormField lrn = at("Dictionar/Nomenclat:", "LRN", 2, 26, "!");
@@ -574,17 +573,23 @@ void formulaFields(Runtime& rt, const FieldStates& state, std::vector<FormField>
   v.push_back(shows("_R2", 5, 57, [](Runtime&) { return std::string(kRuler); }));
 }
 
+// F1 on a marks field: the definitions of the kind, the one chosen marked
+// (HLP_TFL in mark mode), under the field or higher.
+std::function<void(Runtime&, int, int, int)> marksHelp(const char* kind) {
+  return [kind](Runtime& r, int top, int left, int bottom) {
+    callByName(r, "HLP_TFL",
+               {Value::num(pickListTop(top, bottom)), Value::num(left), Value::num(bottom),
+                Value::logical(true), Value::chr(kind)});
+  };
+}
+
 // Rows 6 to 9: the windows and lists that show the field, and its titles.
 void markFields(const FieldStates& state, std::vector<FormField>& v) {
   FormField ff = at("Fereastra fisier       :", col::FF, 6, 1, "@!");
   ff.state = state("m");
   ff.when = [](Runtime& r) { return type(r) != "M"; };
   ff.valid = marks("X", "Marcati ferestrele in care apare cu X !");
-  ff.helpRun = [](Runtime& r, int top, int left, int bottom) {
-    callByName(r, "HLP_TFL",
-               {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
-                Value::chr("2")});
-  };
+  ff.helpRun = marksHelp("2");
   v.push_back(ff);
   FormField tf = at("Titlu:", col::TF, 6, 50, "@xS20");
   tf.state = state("m");
@@ -594,11 +599,7 @@ void markFields(const FieldStates& state, std::vector<FormField>& v) {
   FormField fg = at("Fereastra articol      :", col::FG, 7, 1, "@!");
   fg.state = state("m");
   fg.valid = marks("XMC", "Marcati ferestrele in care apare cu: X, M sau C !");
-  fg.helpRun = [](Runtime& r, int top, int left, int bottom) {
-    callByName(r, "HLP_TFL",
-               {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
-                Value::chr("3")});
-  };
+  fg.helpRun = marksHelp("3");
   v.push_back(fg);
   FormField tg = at("Titlu:", col::TG, 7, 50, "@xS20");
   tg.state = state("m");
@@ -607,11 +608,7 @@ void markFields(const FieldStates& state, std::vector<FormField>& v) {
   FormField ll = at("Lista                  :", col::LL, 8, 1, "@!");
   ll.state = state("m");
   ll.valid = marks("XTU12=", "Marcati listele in care apare cu: X, =, T, U, 1 sau 2 !");
-  ll.helpRun = [](Runtime& r, int top, int left, int bottom) {
-    callByName(r, "HLP_TFL",
-               {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
-                Value::chr("5")});
-  };
+  ll.helpRun = marksHelp("5");
   v.push_back(ll);
   for (int i = 1; i <= 4; ++i) {
     FormField t =

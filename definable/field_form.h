@@ -33,7 +33,8 @@ extern const std::vector<std::string> kNomenclatures;
 // CMPS_INIT over the declared buffer: a new field of the current file.
 void cmps_Init(Runtime& rt);
 // CMPS_READ's conversions after the template read the row: the logicals as
-// "D"/"N", CMPS_LRN and CMPS_RN from RUBR and FISN; copy: not reserved.
+// "D"/"N", CMPS_LRN and CMPS_RN from RUBR and FISN, CMPS_TIPV the type as
+// read (a change of type gives the new type's width); copy: not reserved.
 void cmps_Read(Runtime& rt, bool copy);
 // CMPS_WRITE: the buffer as the row to store.
 FieldRow fieldRowFromBuffer(Runtime& rt);

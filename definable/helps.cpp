@@ -1,6 +1,8 @@
 // The helps of the definable-file editors (see helps.h).
 #include "definable/helps.h"
 
+#include <algorithm>
+
 #include "core/by_name.h"
 #include "core/columns/columns.h"
 #include "core/core_state.h"
@@ -25,6 +27,7 @@ namespace {
 struct CmpsPick {
   std::optional<bool> enter;
   std::string code;
+  bool allFiles = false;  // the file's column not filtered on the code
 };
 
 // The code as the calling field takes it typed: without the first
@@ -66,7 +69,7 @@ entity::EntityRef cmpsPicker() {
         return Value::chr(t.get(t.fieldPos(col::COMP)).str().substr(0, 2) + "    ");
       };
       file.order = 1;
-      file.filter = code;
+      if (!rt.ext<CmpsPick>().allFiles) file.filter = code;
       v.push_back(file);
     }
     entity::BrowseColumn field = column(" Cimp ", col::COMP);
@@ -116,17 +119,28 @@ entity::EntityRef cmpsPicker() {
 }  // namespace
 
 bool hlp_Cmps(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
-              std::optional<bool> enter, const std::string& code) {
+              std::optional<bool> enter, const std::string& code, bool allFiles) {
   static const entity::EntityRef picker = cmpsPicker();
   CmpsPick& p = rt.ext<CmpsPick>();
   const CmpsPick outer = p;
-  p = {enter, upperAscii(trimBlanks(code))};
+  p = {enter, upperAscii(trimBlanks(code)), allFiles};
   struct Back {
     CmpsPick& p;
     CmpsPick outer;
     ~Back() { p = outer; }
   } back{p, outer};
   return entity::hlpEntity(rt, *picker, top, left, bottom, enter.value_or(false));
+}
+
+int pickListTop(int below, int bottom) {
+  constexpr int kRows = 12;  // frame and headings take seven of them
+  return bottom - below >= kRows ? below : std::max(1, bottom - kRows);
+}
+
+void fileFieldsHelp(Runtime& rt, int top, int left, int bottom) {
+  callByName(rt, "HLP_CMPS",
+             {Value::num(pickListTop(top, bottom)), Value::num(left), Value::num(bottom),
+              Value::logical(false), Value::chr(currentCode(rt))});
 }
 
 void hlp_Formule(Runtime& rt, int top, int left, const std::string& letters) {
@@ -143,7 +157,7 @@ void hlp_Formule(Runtime& rt, int top, int left, const std::string& letters) {
     if (c == 'c') {
       entries.push_back({"Cimpuri", [&] {
                            const bool all = letters.find('t') != std::string::npos;
-                           (void)hlp_Cmps(rt, top, left, bottom, false, all ? "" : currentCode(rt));
+                           (void)hlp_Cmps(rt, top, left, bottom, false, currentCode(rt), all);
                          }});
     } else if (c == 'f' && rt.registry().find("HLP_CF")) {
       entries.push_back({"Constante/functii - utilizator", [&] {

@@ -12,7 +12,8 @@
 //   2. SAL_GPARAM ends the run (level 1) on arguments of the wrong kind,
 //      with the text naming the argument.
 //
-// Contents: cmpsPicker, hlp_Cmps, hlp_Formule, sal_GParam, registerHelps.
+// Contents: cmpsPicker, hlp_Cmps, pickListTop, fileFieldsHelp, hlp_Formule, sal_GParam,
+// registerHelps.
 #pragma once
 
 #include <optional>
@@ -26,11 +27,20 @@ class Registry;
 
 namespace qv::definable {
 
-// HLP_CMPS: the field definitions (of one file when code is given); true
-// when one was handed back (enter: nullopt the trimmed code, false Ctrl-Y
-// and the code, true with Enter).
+// HLP_CMPS: the field definitions (of one file when code is given: titled
+// with its plural name, its column filtered on the code unless allFiles);
+// true when one was handed back (enter: nullopt the trimmed code, false
+// Ctrl-Y and the code, true with Enter).
 bool hlp_Cmps(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
-              std::optional<bool> enter, const std::string& code);
+              std::optional<bool> enter, const std::string& code, bool allFiles = false);
+// The top row of a pick list called from a field of an editor's form:
+// `below` (the row under the field) when a list of some rows fits between
+// it and `bottom`, else as high as one needs.
+int pickListTop(int below, int bottom);
+// F1 of a field-code field of an editor's form: HLP_CMPS (by name) over the
+// current file's fields, under the field or higher when the list has no
+// room there.
+void fileFieldsHelp(Runtime& rt, int top, int left, int bottom);
 // HLP_FORMULE: the pull-down of the formula helps named by the letters.
 void hlp_Formule(Runtime& rt, int top, int left, const std::string& letters);
 // SAL_GPARAM: one value asked in a centred window; whether accepted.

@@ -363,6 +363,11 @@ bool sal_All(Runtime& rt) {
   menu = ui::newMenuBar(tk, "O-", 1, 0, tk.maxCol(), titleOf(first), Value::chr("MENU"), bar);
   tk.setFuncKey(menu.get(), f10);
   if (anyExtra()) tk.setFuncKey(menu.get(), f2);
+  // Esc leaves the browse (the bar takes the keys): its own text, not a
+  // pick list's.
+  tk.setExitKey(menu.get(),
+                ui::Key{key::Esc, ui::text::kEscBack,
+                        [](ui::Toolkit&, const ui::KeyCall&) { return Value::logical(false); }});
   tk.setExitKey(bw, ui::Key{key::Esc, ui::text::kEscBack, [](ui::Toolkit&, const ui::KeyCall&) {
                               return Value::logical(false);
                             }});

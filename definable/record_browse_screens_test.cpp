@@ -114,6 +114,15 @@ TEST_F(SalBrowse, AFileWithoutDefinitionsOffersOnlyTheReturn) {
   EXPECT_FALSE(screen->shown("Vizual."));
 }
 
+TEST_F(SalBrowse, ShiftF1TellsThatEscReturns) {
+  // Shift F1, its first page (the exit keys); Esc closes it, Esc leaves.
+  keys().keys({key::ShiftF1, key::Enter, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_TRUE(screen->shown("Taste de iesire"));
+  EXPECT_TRUE(screen->shown("Esc        - Revenire "));
+  EXPECT_FALSE(screen->shown("Revenire fara selectie"));
+}
+
 TEST_F(SalBrowse, TheMenusFollowTheRecord) {
   table::Table* t = c3();
   ASSERT_TRUE(t->goTo(1).ok());
@@ -295,6 +304,45 @@ TEST_F(SalBrowse, MenuStructures) {
   EXPECT_EQ(eval("SAL_MENU_CALC_WIDTH({'C3', 'X3'}, 5)").num(), 14);
   EXPECT_TRUE(eval("SAL_MENU_CLOSED('  <Ascuns>')").logical());
   EXPECT_FALSE(eval("SAL_MENU_CLOSED('Deschis>')").logical());
+}
+
+// A memo field C305 in the view window 01 and the delete window 05.
+class SalMemoBrowse : public SalBrowse {
+ protected:
+  void fixtures() override {
+    SalBrowse::fixtures();
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "cmps",
+                                 {field("C305  ", "M", 40, 4,
+                                        {{"FG", Value::chr("X   M")}, {"TG", Value::chr("Nota")}})})
+                    .ok());
+    ASSERT_TRUE(schema::fillRows(Env::posix(), d.path, "tfl",
+                                 {definition("3", "05", "Stergere", {{"TIPF", Value::chr("S")}})})
+                    .ok());
+  }
+};
+
+TEST_F(SalMemoBrowse, AViewTellsItsPagingUnderTheMemo) {
+  // Vizual. (second on the bar), its window 01: the form and the memo,
+  // with the paging hint under it; Esc closes it, Esc leaves.
+  keys().keys({key::Right, key::Enter, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("VIZUALIZARE CONTRACT TEST / Vizualizare"));
+  EXPECT_TRUE(screen->shown("PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire"));
+}
+
+TEST_F(SalMemoBrowse, ADeleteShowsTheMemoBeforeItsQuestion) {
+  // Stergere (fifth on the bar): the form and the memo, Enter ends the
+  // memo, then the question, answered N; Esc leaves. The record stays.
+  keys().keys({key::Right, key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().type("N");
+  keys().keys({key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_SAL()").logical());
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  EXPECT_TRUE(screen->shown("STERGERE CONTRACT TEST / Stergere"));
+  EXPECT_TRUE(screen->shown("Stergeti ? [D/N] : "));
+  ASSERT_TRUE(c3()->goTo(1).ok());
+  EXPECT_FALSE(c3()->deleted());
 }
 
 }  // namespace

@@ -34,8 +34,6 @@
 namespace qv::definable {
 namespace {
 
-constexpr char kPaging[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
-
 // The window's memory variables, its definition and its file, for the
 // window's lifetime.
 class WindowRun {
@@ -224,7 +222,7 @@ bool sal_View(Runtime& rt, const std::string& number, const std::string& title) 
         (void)memo.run(browse != nullptr);
         key = memo.pagingKey();
       } else {
-        tk.mesHlp(browse ? kPaging : ui::text::kAnyKey);
+        tk.mesHlp(browse ? kPagingHint : ui::text::kAnyKey);
         key = tk.inkey(0);
       }
     }

@@ -50,6 +50,7 @@ void MemoPane::draw(bool full, const std::string& text) {
   remove();
   ui::MemoSettings s;
   s.mode = edits_ ? 'E' : 'V';
+  if (paging_) s.bottomLine = kPagingHint;
   const int top = full ? 1 : tk_.maxRow() - height_;
   const bool titled = full || height_ >= 8;
   w_ = ui::newMemo(tk_, "", top, 0, tk_.maxRow() - 1, tk_.maxCol(),
@@ -61,6 +62,10 @@ bool MemoPane::run(bool paging) {
   pagingKey_ = 0;
   if (!present()) return true;
   bool full = false;
+  if (paging && !paging_) {
+    paging_ = true;
+    draw(full, ui::memoText(*w_));
+  }
   for (;;) {
     // The next or previous record of the browse: the key noted, the memo
     // ended as with Ctrl-W (nothing is edited in a view).

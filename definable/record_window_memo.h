@@ -9,10 +9,10 @@
 //      the field variable only when kept with Ctrl-W; Esc leaves the
 //      variable as it was, whatever was typed before an F6 switch.
 //   2. In delete mode Enter ends the memo (the question follows); in a view
-//      paging the browse PgDn / PgUp end it.
+//      paging the browse PgDn / PgUp end it, and its key line says so.
 //   3. The window is off the screen when the pane ends, on every path.
 //
-// Contents: MemoPane.
+// Contents: kPagingHint, MemoPane.
 #pragma once
 
 #include <string>
@@ -21,6 +21,9 @@
 #include "ui/toolkit/toolkit.h"
 
 namespace qv::definable {
+
+// The hint of a view that pages through the browse's records.
+inline constexpr char kPagingHint[] = "PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire";
 
 class MemoPane {
  public:
@@ -49,6 +52,7 @@ class MemoPane {
   int height_ = 0;
   int pagingKey_ = 0;
   bool edits_ = false;
+  bool paging_ = false;  // its key line tells PgDn / PgUp
   ui::WindowRef w_;
 };
 

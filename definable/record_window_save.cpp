@@ -61,7 +61,7 @@ class SaveRun {
     }
   }
   ~SaveRun() {
-    if (begun_ && journal().active()) (void)journal().rollback(transactionName(rt_));
+    if (begun_) rollBack();
     release();
   }
   SaveRun(const SaveRun&) = delete;
@@ -142,11 +142,7 @@ class SaveRun {
   }
   // The veto: everything the transaction guarded is put back.
   SaveOutcome veto() {
-    if (begun_) {
-      (void)journal().rollback(transactionName(rt_));
-      begun_ = false;
-      appended_ = 0;  // the rollback removed it
-    }
+    if (begun_) rollBack();
     return SaveOutcome::Vetoed;
   }
   // A refusal after the append: the record goes again.
@@ -174,6 +170,16 @@ class SaveRun {
 
  private:
   Journal& journal() { return runJournal(rt_); }
+  // The record, the appended record and what the action formula changed
+  // come back; the change never happened, so its opening record in the log
+  // goes too.
+  void rollBack() {
+    if (journal().active()) (void)journal().rollback(transactionName(rt_));
+    begun_ = false;
+    appended_ = 0;  // the rollback removed it
+    if (opened_) (void)log_.withdraw(ctx_);
+    opened_ = false;
+  }
   void release() {
     rt_.setVar("X_SUBOPER", Value::chr(""));
     dropAppended();

@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "core/journal.h"
 #include "core/journal_binding.h"
+#include "core/register_records.h"
 #include "core/tables.h"
 #include "definable/definable_testkit.h"
 #include "definable/field_vars.h"
@@ -228,6 +229,46 @@ TEST_F(SalSaveProcesses, AVetoAfterTheWritePutsBackRecordMemoAndTheFormulasOwnCh
   int live = 0;
   for (Status s = x3->goTop(); s.ok() && !x3->eof(); s = x3->skip(1)) live += !x3->deleted();
   EXPECT_EQ(live, 0);
+}
+
+// A veto undoes the change, so the log shows no change either: the opening
+// record goes with the rollback, whichever side of the write the formula
+// refuses, in every mode; a save that goes through is logged and closed.
+TEST_F(SalSaveProcesses, AVetoedSaveLeavesNoChangeInTheLog) {
+  runLog(rt).state(true);
+  auto changes = [&] {  // live log records of changes: letter + state
+    std::vector<std::string> out;
+    std::unique_ptr<table::Table> log;
+    if (!table::Table::open(Env::posix(), d.path + "/HLOG.DBF", {}, nullptr, &log).ok()) return out;
+    for (Status s = log->goTop(); s.ok() && !log->eof(); s = log->skip(1)) {
+      const std::string op = log->get(log->fieldPos("SD01")).str();
+      if (!log->deleted() && (op == "E" || op == "A" || op == "S"))
+        out.push_back(op + log->get(log->fieldPos("SD02")).str());
+    }
+    return out;
+  };
+  rt.declarePublic("X_OPER", Value::chr("E"));
+  Form mine(rt);
+  ASSERT_TRUE(mine.t);
+  for (const char* side : {"<", ">"}) {
+    const std::string veto = std::string("X_SUBOPER <> '") + side + "'";
+    rt.setVar("X_OPER", Value::chr("E"));
+    EXPECT_EQ(mine.edit(5, veto), SaveOutcome::Vetoed) << side;
+    rt.setVar("X_OPER", Value::chr("A"));
+    rt.setVar("C303", Value::chr("K9  "));
+    EXPECT_EQ(saveAdd(rt, *mine.t, {veto, "Test"}), SaveOutcome::Vetoed) << side;
+    (void)mine.t->goTo(1);
+    ASSERT_TRUE(sal_Read(rt, *mine.t));
+    rt.setVar("X_OPER", Value::chr("D"));
+    EXPECT_EQ(saveDelete(rt, *mine.t, {veto, "Test"}), SaveOutcome::Vetoed) << side;
+  }
+  EXPECT_EQ(changes(), std::vector<std::string>{});
+  EXPECT_EQ(column("SC301").num(), 1);
+  rt.setVar("X_OPER", Value::chr("E"));
+  (void)mine.t->goTo(1);
+  ASSERT_TRUE(sal_Read(rt, *mine.t));
+  EXPECT_EQ(mine.edit(5, ".T."), SaveOutcome::Saved);
+  EXPECT_EQ(changes(), std::vector<std::string>{"E>"});
 }
 
 }  // namespace

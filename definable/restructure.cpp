@@ -237,6 +237,7 @@ class Rebuilder {
   struct Column {
     int to = 0, from = 0;  // positions; from 0 = starts empty
     bool raw = false;      // same shape: the bytes are copied
+    bool zero = false;     // emptied on purpose: a number holds 0
   };
 
   Status prepare() {
@@ -248,7 +249,8 @@ class Rebuilder {
       const table::FieldDesc& f = target[i];
       auto m = r_.from.find(f.name);
       const std::string name = m == r_.from.end() ? f.name : m->second;
-      Column c{static_cast<int>(i + 1), name.empty() ? 0 : src_->fieldPos(name), false};
+      Column c{static_cast<int>(i + 1), name.empty() ? 0 : src_->fieldPos(name), false,
+               name.empty() && f.type == 'N'};
       if (c.from) {
         const table::FieldDesc& o = old[static_cast<std::size_t>(c.from - 1)];
         if (o.type != f.type && !(o.type != 'M' && f.type == 'C')) c.from = 0;
@@ -261,6 +263,10 @@ class Rebuilder {
   }
 
   Status copy(const Column& c, int* losses) {
+    if (c.zero && dst_) {
+      const table::FieldDesc& f = target_[static_cast<std::size_t>(c.to - 1)];
+      return dst_->put(c.to, Value::num(0, f.width, f.dec));
+    }
     if (!c.from) return Status::Ok();
     if (c.raw) {
       if (!dst_) return Status::Ok();

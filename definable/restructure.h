@@ -47,7 +47,7 @@ namespace qv::definable {
 
 // What a rebuild does with the data file's columns: each new column takes
 // the old column of the same name unless `from` names another one ("" =
-// starts empty: a closed field).
+// starts empty: a closed field, 0 in a number column).
 struct Rebuild {
   std::string code;         // the definable file's code
   table::Structure target;  // the new columns

@@ -217,6 +217,7 @@ void installPrintHooks(Runtime& rt) {
         OutputHost host = hostFromRuntime(*r);
         PrintJob job =
             viewerListJob(host.station, title, trimBlanks(x_SocData(*r, col::SH_NAME)), lineWidth);
+        job.source = file;
         runList(tk, host, job, [file, &tk](Printer& p, PrintJob& j) {
           std::string error;
           bool ok = printTextFile(p, j, file, &error);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "output/listdialog.h"
+#include "output/memoprint.h"
 #include "platform/term/keys.h"
 #include "ui/toolkit/testkit.h"
 
@@ -111,6 +112,41 @@ TEST(ListDriver, NoPrinterTablesMeansNoDialogAndNoList) {
   PrintJob j = f.job();
   EXPECT_FALSE(runList(f.tk, f.host, j).printed);
   EXPECT_FALSE(fs::exists(f.dir / "STOC.LST"));
+}
+
+// A list that prints a file whose list file on the destination would be
+// that very file (DISC under its own code, ECRAN while the screen file is
+// shown): refused with the reason, the file kept whole.
+TEST(ListDriver, AListNeverOverwritesTheFileItPrints) {
+  const struct {
+    const char* destination;
+    const char* file;
+  } cases[] = {{"DISC", "COER.LST"}, {"ECRAN", "ECRAN07.LST"}};
+  for (const auto& c : cases) {
+    Fixture f;
+    std::vector<std::string> said;
+    f.host.context.message = [&said](const std::string& m) { said.push_back(m); };
+    const std::string file = f.host.context.listDir + c.file;
+    const std::string text = "Start 2026/03/09\r\nFirma: 0001 este multipla !\r\nStop\r\n";
+    std::ofstream(file, std::ios::binary) << text;
+    PrintJob j;
+    j.flags = "P";
+    j.code = "COER";
+    j.name = "Erori";
+    j.source = file;
+    f.destination(c.destination);
+    const ListOutcome o = runList(f.tk, f.host, j, [&file](Printer& p, PrintJob& job) {
+      return printTextFile(p, job, file, nullptr);
+    });
+    EXPECT_FALSE(o.printed) << c.destination;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), text) << c.destination;
+    EXPECT_EQ(said, std::vector<std::string>{"Fisierul " + std::string(c.file) +
+                                             " este fisierul listat ! Listare abandonata"})
+        << c.destination;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ namespace {
 
 constexpr std::string_view kSections[5] = {"titl", "capt", "grtitl", "grval", "sfgr"};
 
+// Two names of one existing file (the list folder may be reached by
+// another path than the one the caller was given).
+bool sameFile(Env& env, const std::string& a, const std::string& b) {
+  FileInfo fa, fb;
+  return env.stat(a, &fa).ok() && env.stat(b, &fb).ok() && fa.isFile() && fa.id == fb.id;
+}
+
 int sectionIndex(std::string_view kind) {
   for (int i = 0; i < 5; ++i)
     if (kSections[i] == kind) return i;
@@ -262,6 +269,12 @@ bool Printer::openOutput(PrintJob& job, bool) {
     if (!isSafeFileName(trimBlanks(job.code) + ".LST")) {
       if (ctx_.message)
         ctx_.message("Fisierul " + outPath_ + " nu poate fi creat: nume de fisier nepermis");
+      return false;
+    }
+    if (!job.source.empty() && sameFile(*ctx_.env, job.source, outPath_)) {
+      if (ctx_.message)
+        ctx_.message("Fisierul " + trimBlanks(job.code) +
+                     ".LST este fisierul listat ! Listare abandonata");
       return false;
     }
     out_ = openFileSink(*ctx_.env, outPath_, false, &error);

@@ -162,6 +162,9 @@ struct PrintJob {
   // printed first on the new page, at the first column (its name +
   // " (continuare)"); none or nothing: no such line.
   TextFn continued;
+  // The file the list prints ("" none): a disc output that would be this
+  // very file is refused, so a list never overwrites what it prints.
+  std::string source;
 };
 
 // H_NEWPRINT: negative page length, top or bottom margin take the default.

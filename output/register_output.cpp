@@ -264,6 +264,7 @@ Value printTextFn(Runtime& rt, Args& a) {
     }
   }
   j->sync();
+  if (byName) j->job().source = src.substr(5);
   if (!p.begin(j->job())) return Value::logical(false);
   int tab = a[2].isNum() ? static_cast<int>(a[2].num()) : 4;
   int width = a[4].isNum() ? static_cast<int>(a[4].num()) : 254;

@@ -608,6 +608,37 @@ TEST_F(ChecksTest, TheGlobalCheckFromTheMenu) {
   EXPECT_TRUE(ws->logged("Coerenta globala"));
 }
 
+// LST_COER to DISC: its list file would be COER.LST, the report itself; the
+// list is refused with the reason and the report stays whole.
+TEST_F(ChecksTest, TheReportPrintedToDiscStaysWhole) {
+  add("firm", {{"COD", c("0001")}});
+  add("firm", {{"COD", c("0001")}});
+  (void)check();
+  std::string before;
+  ASSERT_TRUE(readWholeFile(Env::posix(), reportPath(ws->rt), &before).ok());
+  Runtime& rt = ws->rt;
+  rt.setVar("APELBAT", Value::logical(false));
+  std::string shown;
+  auto* vb = new ShownScreens(&shown);
+  ui::Toolkit& tk =
+      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+  ui::FixedColourTable colours{ui::standardColourRows()};
+  tk.setColourTable(&colours);
+  registerUtilityFunctions(rt, tk);
+  vb->keys({key::CtrlY});
+  vb->type("DISC");
+  vb->keys({key::Enter, key::Esc});
+  EXPECT_FALSE(rt.eval("LST_COER()").logical());
+  EXPECT_EQ(vb->scriptLeft(), 0u);
+  std::string after;
+  ASSERT_TRUE(readWholeFile(Env::posix(), reportPath(rt), &after).ok());
+  EXPECT_EQ(after, before);
+  EXPECT_NE(after.find("Firma: 0001    este multipla !"), std::string::npos);
+  EXPECT_NE(shown.find("Fisierul COER.LST este fisierul listat ! Listare abandonata"),
+            std::string::npos)
+      << shown;
+}
+
 // INC_VERST by formula: one document's payments against the totals given,
 // its findings in the report as the check writes them; with the purge's five
 // arguments it refuses and writes nothing.

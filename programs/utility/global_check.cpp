@@ -120,6 +120,7 @@ bool printGlobalCheckReport(Runtime& rt) {
   job.header = {maker, "Lista erorilor de coerenta globala"};
   job.titles = {[] { return std::optional<std::string>(kReportTitle); }};
   job.lineWidth = 150;
+  job.source = file;  // on DISC its list file would be the report itself
   return output::runList(*tk, host, job,
                          [file, tk](output::Printer& p, output::PrintJob& j) {
                            std::string error;

@@ -370,8 +370,10 @@ WindowRef newMemo(Toolkit& tk, std::string flags, std::optional<int> top, std::o
     }
     drawStatus(tk2, win, *st, st->row, st->col);
     bool f10 = tk2.isFuncKey(&win, key::F10);
-    win.bottomLine = std::string(st->s.mode == 'V' ? (f10 ? kBottomVF10 : kBottomV)
-                                                   : (f10 ? kBottomEF10 : kBottomE));
+    win.bottomLine = !st->s.bottomLine.empty()
+                         ? st->s.bottomLine
+                         : std::string(st->s.mode == 'V' ? (f10 ? kBottomVF10 : kBottomV)
+                                                         : (f10 ? kBottomEF10 : kBottomE));
     win.zones = std::vector<MouseZone>{MouseZone{"T", win.clientRow, win.clientCol, rb, re}};
     if (tk2.mExit(win))
       win.zones->push_back(MouseZone{"X", win.top, win.right - 3, win.top, win.right - 1});

@@ -41,6 +41,7 @@ struct MemoSettings {
   bool insert = true;
   int lineWidth = 0;  // 0: the client width
   int pageLength = 66;
+  std::string bottomLine;  // the key line under it; "" the mode's own
 };
 
 // H_NEWMEMO: defaults top 1, left 0, bottom MaxRow-1, right MaxCol.
