@@ -445,6 +445,7 @@ entity::EntityRef cexpEntity() {
   d->menu.lists = "Listare selectiva";
   d->menu.back = "Esc";
   entity::MenuEntry automatic{"Contare automata", "CEXP_VELTO", {}, true};
+  automatic.fromTop = true;
   entity::MenuEntry manual{
       "Contare manuala",
       "",

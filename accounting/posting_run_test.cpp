@@ -338,6 +338,35 @@ TEST_F(PostingScreens, TheEntriesBrowseFollowsARunFromItsOwnMenu) {
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+// A run from the browse's bar over earlier entries whose first row was the
+// table's last record: the browse shows the new entries from the first,
+// none left above its window.
+TEST_F(PostingScreens, AfterARunTheBrowseShowsTheEntriesFromTheFirst) {
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  for (const char* journal : {"MV", "MR", "MI"}) {
+    ASSERT_TRUE(cexp().append().ok());
+    rundata::put(cexp(), "NRJUR", Value::chr(journal));
+    rundata::put(cexp(), "CONTDB", Value::chr("999"));
+    rundata::put(cexp(), "VAL", Value::num(1));
+  }
+  rundata::closeTables(rt, {"cexp"});
+  auto one = [](const char* journal, const char* db, const char* cr, double val) {
+    PostingRow r = row(db, cr, val);
+    r.nrjur = journal;
+    return r;
+  };
+  rows["TRAN_CONTARE"] = {one("MR", "371", "401", 800)};
+  rows["FAC_CONTARE"] = {one("MV", "4111", "707", 480)};
+  rows["INC_CONTARE"] = {one("MI", "5311", "4111", 571.2)};
+  keys().keys({key::Right, key::Right, key::Enter, key::ctrl('W'), key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  ASSERT_GE(screen->screens.size(), 2u);
+  const std::string& last = screen->screens[screen->screens.size() - 1];
+  EXPECT_NE(last.find("5311        4111"), std::string::npos) << last;
+  EXPECT_NE(last.find("371         401"), std::string::npos) << last;
+  EXPECT_NE(last.find("4111        707"), std::string::npos) << last;
+}
+
 // The month of the entries: in the title and a condition of manual adds,
 // both following a run from the browse's own bar; a rule parts the layouts
 // of the centres from the others.

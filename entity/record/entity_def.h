@@ -249,6 +249,9 @@ struct MenuEntry {
   // When given, entry i is offered only while offered[i] (when set) answers
   // true; asked as ListDef::when.
   std::vector<std::function<bool(Runtime&)>> offered;
+  // A command without entries that refills the table: the browse shows it
+  // again from its first row (nothing left above the window).
+  bool fromTop = false;
 };
 
 // The captions of the table screen's own commands. An empty caption leaves
