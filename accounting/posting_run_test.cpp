@@ -367,6 +367,57 @@ TEST_F(PostingScreens, AfterARunTheBrowseShowsTheEntriesFromTheFirst) {
   EXPECT_NE(last.find("4111        707"), std::string::npos) << last;
 }
 
+// The manual entry's form, 77 by 18: the explanation typed in an add shows
+// whole, and each account's title stands after its unit, under "Titlu".
+TEST_F(PostingScreens, TheEntryFormShowsTheExplanationAndTheTitlesWhole) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  ASSERT_TRUE(run().done);
+  rundata::closeTables(rt, {"cexp"});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter});
+  keys().type("MR");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  // Forty characters fill the field: the form goes on by itself.
+  keys().type("CHIT 260001 000777-05.12.2026 ALFA COM S");
+  keys().type("5311");
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("4111");
+  keys().keys({key::Enter, key::Esc, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  const std::string* form = nullptr;
+  for (const std::string& s : screen->screens)
+    if (s.find("ADAUGARE INREGISTRARE CONTABILA") != std::string::npos &&
+        s.find("Clienti") != std::string::npos)
+      form = &s;
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < form->size();) {
+    const std::size_t end = form->find('\n', at);
+    lines.push_back(form->substr(at, end - at));
+    at = end + 1;
+  }
+  // The frame: columns 1 to 77, rows from the title's top to 18 rows on.
+  std::size_t top = 0;
+  while (top < lines.size() && lines[top].find("ADAUGARE INREGISTRARE") == std::string::npos) ++top;
+  ASSERT_GT(top, 0u);
+  --top;
+  ASSERT_LT(top + 17, lines.size());
+  EXPECT_EQ(lines[top].substr(1, 1), "\xda") << *form;
+  EXPECT_EQ(lines[top].substr(77, 1), "\xbf") << *form;
+  EXPECT_EQ(lines[top + 17].substr(1, 1), "\xc0") << *form;
+  auto row = [&](const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return l;
+    return std::string();
+  };
+  EXPECT_NE(row("Explicatii: CHIT 260001 000777-05.12.2026 ALFA COM S"), "") << *form;
+  const std::string header = row("Cont/Centru      Um  Titlu");
+  ASSERT_NE(header, "");
+  const std::size_t titleCol = header.find("Titlu");
+  EXPECT_EQ(row("DB: 5311").find("-Casa in lei"), titleCol) << *form;
+  EXPECT_EQ(row("CR: 4111").find("-Clienti"), titleCol) << *form;
+}
+
 // The month of the entries: in the title and a condition of manual adds,
 // both following a run from the browse's own bar; a rule parts the layouts
 // of the centres from the others.
