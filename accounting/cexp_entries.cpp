@@ -453,6 +453,9 @@ entity::EntityRef cexpEntity() {
        -1,
        "",
        "Inregistrari cantitativ-valorice - centre CR"}};
+  // The explanation takes what the other columns leave, at most its 40.
+  d->layouts[1].fill = 5;
+  d->layouts[1].fillMost = 40;
   // A rule parts the value layouts from those of the centres.
   d->layouts[3].ruleBefore = 47;
   d->titleNote = cexpPeriodTitle;

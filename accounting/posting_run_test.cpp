@@ -328,6 +328,25 @@ TEST_F(PostingScreens, TheEntriesBrowseShowsItsLayouts) {
   EXPECT_TRUE(screen->shown("800.00"));
 }
 
+// The layout with explanations: as much of the explanation as the screen
+// leaves beside the other columns, and the amount after the accounts.
+TEST_F(PostingScreens, TheLayoutWithExplanationsShowsThemAndTheAmount) {
+  PostingRow r = row("607", "371", 320);
+  r.ref = "Descarcare gestiune FACT 000001";
+  rows["FAC_CONTARE"] = {r};
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  ASSERT_TRUE(run().done);
+  rundata::closeTables(rt, {"cexp"});
+  keys().keys({key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  const std::string& last = screen->screens.back();
+  ASSERT_NE(last.find("Inregistrari cu explicatii"), std::string::npos) << last;
+  EXPECT_NE(last.find("Valoare"), std::string::npos) << last;
+  EXPECT_NE(last.find("Explicatii"), std::string::npos) << last;
+  EXPECT_NE(last.find("320.00"), std::string::npos) << last;
+  EXPECT_NE(last.find("Descarcare "), std::string::npos) << last;
+}
+
 // The run from the browse's own bar: the open browse, empty before, shows
 // the rows the run wrote (its notes in the viewer first).
 TEST_F(PostingScreens, TheEntriesBrowseFollowsARunFromItsOwnMenu) {

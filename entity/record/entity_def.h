@@ -207,6 +207,11 @@ struct Layout {
   // When above 0, a separator line of that many box characters stands
   // before the layout's entry in the pull-down.
   int ruleBefore = 0;
+  // When >= 0, the column at this position (into `columns`) takes the width
+  // the others leave on the screen, at most `fillMost`; its heading is
+  // padded to it, or loses its blanks first when narrower.
+  int fill = -1;
+  int fillMost = 0;
 };
 
 // A list of the browse selection.
