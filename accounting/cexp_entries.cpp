@@ -353,6 +353,12 @@ output::JobSpec cexpListJob(Runtime& rt, table::Table& t, int layout) {
         "      Cantitate",
         [&t] { return Value::num(hasUnit(t) ? rundata::num(t, col::VAL) : 0, 15, 3); },
         std::string("@Z 99999999999.999")));
+  // The final line totals the amounts (and the quantities) beside the count.
+  output::Group& total = spec.groups.back();
+  total.totals.assign(spec.columns.size(), std::nullopt);
+  const std::size_t amountAt = spec.columns.size() - (quantities ? 2 : 1);
+  for (std::size_t i = amountAt; i < spec.columns.size(); ++i)
+    total.totals[i] = output::TotalCell::Number;
   return spec;
 }
 
