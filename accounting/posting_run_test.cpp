@@ -305,6 +305,42 @@ TEST_F(PostingScreens, TheRunWindowChecksItsCriteriaAndPostsTheMonth) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"2406 371=401 800.000"}));
 }
 
+// The month's name beside the period follows the dates typed: gone while
+// they are not one whole month, back when they are, also in the window
+// shown again after a refused acceptance.
+TEST_F(PostingScreens, TheMonthBesideThePeriodFollowsTheDates) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  // A whole date typed goes on to the next field by itself.
+  keys().keys({key::Down});
+  keys().type("29062024");
+  keys().keys({key::Up, key::Up});
+  keys().type("01052024");
+  keys().keys({key::Up});
+  keys().type("01072024");
+  keys().keys({key::ctrl('W')});  // refused: the start after the end
+  keys().type("0106202430062024");
+  keys().keys({key::Esc});
+  EXPECT_FALSE(rt.eval("CEXP_VELTO()").logical());
+  EXPECT_EQ(messages, (std::vector<std::string>{kStartAfterEnd}));
+  auto periodRow = [](const std::string& s) {
+    const std::size_t at = s.find("Perioada:");
+    return at == std::string::npos ? std::string() : s.substr(at, s.find('\n', at) - at);
+  };
+  struct Case {
+    const char* period;
+    bool named;
+  } cases[] = {{"01/06/2024 29/06/2024", false},
+               {"01/05/2024 29/06/2024", false},
+               {"01/06/2024 30/06/2024", true}};
+  for (const Case& c : cases) {
+    std::string seen;
+    for (const std::string& s : screen->screens)
+      if (const std::string p = periodRow(s); p.find(c.period) != std::string::npos) seen = p;
+    ASSERT_NE(seen, "") << c.period;
+    EXPECT_EQ(seen.find("--> iunie 2024") != std::string::npos, c.named) << seen;
+  }
+}
+
 // Without the user command "RUND" a log with errors is shown in the viewer
 // all the same: its errors never go unseen.
 TEST_F(PostingScreens, WithoutRundTheErrorsAreShownInTheViewer) {
