@@ -62,6 +62,14 @@ class PeriodPick : public ::testing::Test {
     localtime_r(&t, &tm);
     return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, 1);
   }
+  // The month dialogs' host over this run, on a given day of the month.
+  MonthDialogHost hostOn(Date today) {
+    MonthDialogHost h;
+    h.rt = &rt;
+    h.tk = tk;
+    h.today = [today] { return today; };
+    return h;
+  }
   Runtime rt;
   std::string dir;
   Recording* vb = nullptr;
@@ -153,10 +161,7 @@ TEST_F(PeriodPick, ARefusedMonthLeavesTheStatusAndTheDay) {
   const Date m = thisMonth();
   rt.declarePublic("DATAVELTO", Value::date(m));
   rt.declarePublic("DATACURENTA", Value::date(Date{}));
-  MonthDialogHost h;
-  h.rt = &rt;
-  h.tk = tk;
-  h.today = [m] { return Date::fromYmd(m.year(), m.month(), 20); };
+  MonthDialogHost h = hostOn(Date::fromYmd(m.year(), m.month(), 20));
   vb->keys({key::CtrlY, '2', '0', '5', '0', '0', '1', key::Enter, key::Esc});
   Date month, day;
   EXPECT_FALSE(getPerioada(h, "Luna si ziua curenta - temporara", month, day));
@@ -176,10 +181,7 @@ TEST_F(PeriodPick, ScriptsAskForThePeriodByName) {
   const Date m = thisMonth();
   rt.declarePublic("DATAVELTO", Value::date(m));
   rt.declarePublic("DATACURENTA", Value::date(Date{}));
-  MonthDialogHost h;
-  h.rt = &rt;
-  h.tk = tk;
-  h.today = [m] { return Date::fromYmd(m.year(), m.month(), 3); };
+  MonthDialogHost h = hostOn(Date::fromYmd(m.year(), m.month(), 3));
   registerMonthFunctions(rt, h);
   rt.declarePublic("XM", Value());
   rt.declarePublic("XD", Value());
@@ -215,12 +217,9 @@ TEST_F(PeriodPick, TheMonthChangeWarnsOfTheVatJournalsExtracted) {
   rt.declarePublic("DATAAPPL", Value::date(m));
   rt.declarePublic("DATACURENTA", Value::date(Date{}));
   rt.declarePublic("DATAARHIVA", Value::date(Date{}));
-  MonthDialogHost h;
-  h.rt = &rt;
-  h.tk = tk;
+  MonthDialogHost h = hostOn(Date::fromYmd(m.year(), m.month(), 20));
   h.statPath =
       coreState(rt).registry[static_cast<std::size_t>(slotOf(rt, "stat") - 1)].file + ".DBF";
-  h.today = [m] { return Date::fromYmd(m.year(), m.month(), 20); };
   vb->keys({key::Enter, key::Enter, key::Enter});
   ASSERT_TRUE(statEdit(h, true));
   const std::string month = accounting::monthText(m);
