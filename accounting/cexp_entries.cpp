@@ -34,6 +34,10 @@ constexpr char kTypeMissing[] = "Tip document INEXISTENT !";
 constexpr char kNoTerm[] = "Termen inexistent !";
 constexpr const char* kAmountPicture = "999999999999.99";
 constexpr const char* kQuantityPicture = "99999999999.999";
+// The form's size, and the columns of its sides' unit and title (under
+// "Um" and "Titlu" of its header).
+constexpr int kFormWidth = 77, kFormHeight = 18, kUnitCol = 18, kTitleCol = 22;
+constexpr std::size_t kTitleWidth = 50;
 
 std::string var(Runtime& rt, const char* field) {
   const Value v = rt.getVar(std::string("CEXP_") + field);
@@ -157,15 +161,18 @@ std::string centreCheck(Runtime& rt, const Value& v) {
   return ok && ok->isLogical() && ok->logical() ? "" : kNoTerm;
 }
 
-// "-" + the chart's title, or "[" + the explicit title + "]".
-std::function<std::string(Runtime&)> titleNote(const char* account, const char* title) {
-  return [account, title](Runtime& rt) -> std::string {
-    const std::string own = rtrimBlanks(var(rt, title));
-    if (!own.empty()) return "[" + own + "]";
-    const std::string code = var(rt, account);
-    if (isBlank(code) || !qkaldRun(rt).checked) return "";
-    AccountFound f = vfCont(rt, padAccount(rtrimBlanks(code)));
-    return f.found ? "-" + rtrimBlanks(f.title.str()) : "";
+// "-" + the chart's title, or "[" + the explicit title + "]", padded so
+// that a shorter title drawn again hides a longer one.
+std::function<Value(Runtime&)> titleNote(const char* account, const char* title) {
+  return [account, title](Runtime& rt) {
+    std::string shown;
+    if (const std::string own = rtrimBlanks(var(rt, title)); !own.empty()) {
+      shown = "[" + own + "]";
+    } else if (const std::string code = var(rt, account); !isBlank(code) && qkaldRun(rt).checked) {
+      AccountFound f = vfCont(rt, padAccount(rtrimBlanks(code)));
+      if (f.found) shown = "-" + rtrimBlanks(f.title.str());
+    }
+    return Value::chr(padRight(shown, kTitleWidth + 2));
   };
 }
 
@@ -187,7 +194,9 @@ std::vector<FormField> formFields() {
   type.valid = typeCheck;
   FormField number = entity::fieldOf(" Nr.", col::NRDOC, "@!", entity::editable);
   FormField day = entity::fieldOf(" din", col::DATADOC, "@D", entity::editable);
-  FormField ref = entity::fieldOf("Explicatii:", col::REF, "", entity::editable);
+  // The explanation whole (40 characters): the rule's long label would
+  // leave a field sized by the form's label column a single character.
+  FormField ref = entity::fieldOf("Explicatii:", col::REF, "@S40", entity::editable);
   FormField head;
   head.label = "Cont/Centru      Um  Titlu";
   head.field = "TITLU";
@@ -204,23 +213,27 @@ std::vector<FormField> formFields() {
     a.valid = [title](Runtime& rt, const Value& v) {
       (void)v;
       // A new account drops the explicit title.
-      rt.setVar(std::string("CEXP_") + title, Value::chr(std::string(50, ' ')));
+      rt.setVar(std::string("CEXP_") + title, Value::chr(std::string(kTitleWidth, ' ')));
       return std::string();
     };
-    a.note = titleNote(account, title);
-    FormField u = entity::fieldOf(" ", unit, "!!!", entity::editable);
+    FormField u = entity::fieldOf("", unit, "!!!", entity::editable);
     u.when = chartKeepsUnits;
     u.valid = [](Runtime& rt, const Value&) {
       refreshValue(rt);
       return std::string();
     };
     u.refreshes = {col::VAL};
+    FormField t;
+    t.field = std::string("NOTA") + title;
+    t.shows = titleNote(account, title);
+    a.refreshes = {t.field};
     FormField c = entity::fieldOf(" Centru:", centre, "@!", entity::editable);
     c.valid = centreCheck;
     c.helpRun = [](Runtime& rt, int top, int left, int bottom) {
       entity::dictionaryHelp(centreRubric(rt))(rt, top, left, bottom);
     };
-    return std::vector<FormField>{at(a, row, 1), at(u, row, 20, true), at(c, row + 1, 4)};
+    return std::vector<FormField>{at(a, row, 1), at(u, row, kUnitCol - 1, true),
+                                  at(t, row, kTitleCol - 1, true), at(c, row + 1, 4)};
   };
   FormField value = entity::fieldOf("Valoare:   ", col::VAL, kAmountPicture, entity::editable);
   value.pictureOf = [](Runtime& rt) {
@@ -340,6 +353,12 @@ output::JobSpec cexpListJob(Runtime& rt, table::Table& t, int layout) {
         "      Cantitate",
         [&t] { return Value::num(hasUnit(t) ? rundata::num(t, col::VAL) : 0, 15, 3); },
         std::string("@Z 99999999999.999")));
+  // The final line totals the amounts (and the quantities) beside the count.
+  output::Group& total = spec.groups.back();
+  total.totals.assign(spec.columns.size(), std::nullopt);
+  const std::size_t amountAt = spec.columns.size() - (quantities ? 2 : 1);
+  for (std::size_t i = amountAt; i < spec.columns.size(); ++i)
+    total.totals[i] = output::TotalCell::Number;
   return spec;
 }
 
@@ -368,6 +387,16 @@ entity::EntityRef cexpEntity() {
     return !rundata::catalogued(rt, "cont") || qkaldVer(rt, "");
   };
   d->fields = formFields();
+  d->formWidth = kFormWidth;
+  d->formHeight = kFormHeight;
+  // The units of the sides only while the chart keeps quantities.
+  d->formFor = [](Runtime& rt, const entity::FormMode&) {
+    std::vector<FormField> f = formFields();
+    if (!chartKeepsUnits(rt))
+      std::erase_if(
+          f, [](const FormField& x) { return x.field == col::UMDB || x.field == col::UMCR; });
+    return f;
+  };
   // Entries repeat their journal: no key of their own.
   d->keyTaken = [](Runtime&, table::Table&, std::uint32_t) { return false; };
   d->columns = columns();
@@ -430,6 +459,9 @@ entity::EntityRef cexpEntity() {
        -1,
        "",
        "Inregistrari cantitativ-valorice - centre CR"}};
+  // The explanation takes what the other columns leave, at most its 40.
+  d->layouts[1].fill = 5;
+  d->layouts[1].fillMost = 40;
   // A rule parts the value layouts from those of the centres.
   d->layouts[3].ruleBefore = 47;
   d->titleNote = cexpPeriodTitle;
@@ -445,6 +477,7 @@ entity::EntityRef cexpEntity() {
   d->menu.lists = "Listare selectiva";
   d->menu.back = "Esc";
   entity::MenuEntry automatic{"Contare automata", "CEXP_VELTO", {}, true};
+  automatic.fromTop = true;
   entity::MenuEntry manual{
       "Contare manuala",
       "",

@@ -1,6 +1,7 @@
 // The list of the month's entries to the screen and to disc, compared with
 // golden texts: every column as wide as what it prints (the date whole, a
-// blank between the columns), no carriage return inside a row.
+// blank between the columns), no carriage return inside a row; the final
+// line totals the amounts and the quantities beside the count.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -305,6 +305,42 @@ TEST_F(PostingScreens, TheRunWindowChecksItsCriteriaAndPostsTheMonth) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"2406 371=401 800.000"}));
 }
 
+// The month's name beside the period follows the dates typed: gone while
+// they are not one whole month, back when they are, also in the window
+// shown again after a refused acceptance.
+TEST_F(PostingScreens, TheMonthBesideThePeriodFollowsTheDates) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  // A whole date typed goes on to the next field by itself.
+  keys().keys({key::Down});
+  keys().type("29062024");
+  keys().keys({key::Up, key::Up});
+  keys().type("01052024");
+  keys().keys({key::Up});
+  keys().type("01072024");
+  keys().keys({key::ctrl('W')});  // refused: the start after the end
+  keys().type("0106202430062024");
+  keys().keys({key::Esc});
+  EXPECT_FALSE(rt.eval("CEXP_VELTO()").logical());
+  EXPECT_EQ(messages, (std::vector<std::string>{kStartAfterEnd}));
+  auto periodRow = [](const std::string& s) {
+    const std::size_t at = s.find("Perioada:");
+    return at == std::string::npos ? std::string() : s.substr(at, s.find('\n', at) - at);
+  };
+  struct Case {
+    const char* period;
+    bool named;
+  } cases[] = {{"01/06/2024 29/06/2024", false},
+               {"01/05/2024 29/06/2024", false},
+               {"01/06/2024 30/06/2024", true}};
+  for (const Case& c : cases) {
+    std::string seen;
+    for (const std::string& s : screen->screens)
+      if (const std::string p = periodRow(s); p.find(c.period) != std::string::npos) seen = p;
+    ASSERT_NE(seen, "") << c.period;
+    EXPECT_EQ(seen.find("--> iunie 2024") != std::string::npos, c.named) << seen;
+  }
+}
+
 // Without the user command "RUND" a log with errors is shown in the viewer
 // all the same: its errors never go unseen.
 TEST_F(PostingScreens, WithoutRundTheErrorsAreShownInTheViewer) {
@@ -328,6 +364,25 @@ TEST_F(PostingScreens, TheEntriesBrowseShowsItsLayouts) {
   EXPECT_TRUE(screen->shown("800.00"));
 }
 
+// The layout with explanations: as much of the explanation as the screen
+// leaves beside the other columns, and the amount after the accounts.
+TEST_F(PostingScreens, TheLayoutWithExplanationsShowsThemAndTheAmount) {
+  PostingRow r = row("607", "371", 320);
+  r.ref = "Descarcare gestiune FACT 000001";
+  rows["FAC_CONTARE"] = {r};
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  ASSERT_TRUE(run().done);
+  rundata::closeTables(rt, {"cexp"});
+  keys().keys({key::Enter, key::Down, key::Enter, key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  const std::string& last = screen->screens.back();
+  ASSERT_NE(last.find("Inregistrari cu explicatii"), std::string::npos) << last;
+  EXPECT_NE(last.find("Valoare"), std::string::npos) << last;
+  EXPECT_NE(last.find("Explicatii"), std::string::npos) << last;
+  EXPECT_NE(last.find("320.00"), std::string::npos) << last;
+  EXPECT_NE(last.find("Descarcare "), std::string::npos) << last;
+}
+
 // The run from the browse's own bar: the open browse, empty before, shows
 // the rows the run wrote (its notes in the viewer first).
 TEST_F(PostingScreens, TheEntriesBrowseFollowsARunFromItsOwnMenu) {
@@ -336,6 +391,86 @@ TEST_F(PostingScreens, TheEntriesBrowseFollowsARunFromItsOwnMenu) {
   EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
   EXPECT_TRUE(screen->shown("800.00"));
   EXPECT_EQ(keys().scriptLeft(), 0u);
+}
+
+// A run from the browse's bar over earlier entries whose first row was the
+// table's last record: the browse shows the new entries from the first,
+// none left above its window.
+TEST_F(PostingScreens, AfterARunTheBrowseShowsTheEntriesFromTheFirst) {
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  for (const char* journal : {"MV", "MR", "MI"}) {
+    ASSERT_TRUE(cexp().append().ok());
+    rundata::put(cexp(), "NRJUR", Value::chr(journal));
+    rundata::put(cexp(), "CONTDB", Value::chr("999"));
+    rundata::put(cexp(), "VAL", Value::num(1));
+  }
+  rundata::closeTables(rt, {"cexp"});
+  auto one = [](const char* journal, const char* db, const char* cr, double val) {
+    PostingRow r = row(db, cr, val);
+    r.nrjur = journal;
+    return r;
+  };
+  rows["TRAN_CONTARE"] = {one("MR", "371", "401", 800)};
+  rows["FAC_CONTARE"] = {one("MV", "4111", "707", 480)};
+  rows["INC_CONTARE"] = {one("MI", "5311", "4111", 571.2)};
+  keys().keys({key::Right, key::Right, key::Enter, key::ctrl('W'), key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  ASSERT_GE(screen->screens.size(), 2u);
+  const std::string& last = screen->screens[screen->screens.size() - 1];
+  EXPECT_NE(last.find("5311        4111"), std::string::npos) << last;
+  EXPECT_NE(last.find("371         401"), std::string::npos) << last;
+  EXPECT_NE(last.find("4111        707"), std::string::npos) << last;
+}
+
+// The manual entry's form, 77 by 18: the explanation typed in an add shows
+// whole, and each account's title stands after its unit, under "Titlu".
+TEST_F(PostingScreens, TheEntryFormShowsTheExplanationAndTheTitlesWhole) {
+  rows["TRAN_CONTARE"] = {row("371", "401", 800)};
+  ASSERT_TRUE(h_UseAlias(rt, {"cexp"}, nullptr, "E", 0));
+  ASSERT_TRUE(run().done);
+  rundata::closeTables(rt, {"cexp"});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter});
+  keys().type("MR");
+  keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
+  // Forty characters fill the field: the form goes on by itself.
+  keys().type("CHIT 260001 000777-05.12.2026 ALFA COM S");
+  keys().type("5311");
+  keys().keys({key::Enter, key::Enter, key::Enter});
+  keys().type("4111");
+  keys().keys({key::Enter, key::Esc, key::Esc, key::Esc, key::Esc, key::Esc});
+  EXPECT_TRUE(rt.eval("OP_CEXP('')").logical());
+  const std::string* form = nullptr;
+  for (const std::string& s : screen->screens)
+    if (s.find("ADAUGARE INREGISTRARE CONTABILA") != std::string::npos &&
+        s.find("Clienti") != std::string::npos)
+      form = &s;
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < form->size();) {
+    const std::size_t end = form->find('\n', at);
+    lines.push_back(form->substr(at, end - at));
+    at = end + 1;
+  }
+  // The frame: columns 1 to 77, rows from the title's top to 18 rows on.
+  std::size_t top = 0;
+  while (top < lines.size() && lines[top].find("ADAUGARE INREGISTRARE") == std::string::npos) ++top;
+  ASSERT_GT(top, 0u);
+  --top;
+  ASSERT_LT(top + 17, lines.size());
+  EXPECT_EQ(lines[top].substr(1, 1), "\xda") << *form;
+  EXPECT_EQ(lines[top].substr(77, 1), "\xbf") << *form;
+  EXPECT_EQ(lines[top + 17].substr(1, 1), "\xc0") << *form;
+  auto row = [&](const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return l;
+    return std::string();
+  };
+  EXPECT_NE(row("Explicatii: CHIT 260001 000777-05.12.2026 ALFA COM S"), "") << *form;
+  const std::string header = row("Cont/Centru      Um  Titlu");
+  ASSERT_NE(header, "");
+  const std::size_t titleCol = header.find("Titlu");
+  EXPECT_EQ(row("DB: 5311").find("-Casa in lei"), titleCol) << *form;
+  EXPECT_EQ(row("CR: 4111").find("-Clienti"), titleCol) << *form;
 }
 
 // The month of the entries: in the title and a condition of manual adds,

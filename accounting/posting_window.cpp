@@ -150,6 +150,9 @@ std::optional<PostingCriteria> askCriteria(Runtime& rt, ui::Toolkit& tk, Posting
   auto gEnd = ui::newGet("DATAS", ui::bindValue(vEnd), 1, 22, "@D");
   gStart->postValidate = validDate;
   gEnd->postValidate = validDate;
+  // The month's name follows either date.
+  for (const ui::GetRef& g : {gStart, gEnd})
+    g->cargo.dependents.push_back([note] { return ui::Dependent{note, nullptr}; });
   auto gJournal = ui::newGet("JURNAL", ui::bindValue(vJournal), 2, 15, "@!");
   auto gType = ui::newGet(col::TIPDOC, ui::bindValue(vType), 3, 15, "@!");
   auto gNumber = ui::newGet(col::NRDOC, ui::bindValue(vNumber), 4, 15, "@!");

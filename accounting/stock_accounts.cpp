@@ -194,6 +194,10 @@ entity::EntityRef stockAccountsEntity() {
   d->alias = "cnts";
   d->title = "Functii de conturi";
   d->formTitle = "FUNCTIE DE CONTURI";
+  // Rows 2 to 20, columns 3 to 75.
+  d->formWidth = 73;
+  d->formHeight = 19;
+  d->formTopOf = [](Runtime&, const entity::FormMode&) { return 2; };
   d->noun = "functie de conturi";
   d->keyField = col::GEST;
   d->nameField = col::TIP;

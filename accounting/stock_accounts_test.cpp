@@ -117,6 +117,27 @@ TEST_F(StockAccountScreens, ASecondRowOfAPairIsRefusedAndANewOneSaved) {
   EXPECT_EQ(got[3], "473        ");
 }
 
+// The form stands on rows 2 to 20, columns 3 to 75.
+TEST_F(StockAccountScreens, TheFormStandsOnItsOwnRowsAndColumns) {
+  keys().keys({key::Esc, key::Enter});
+  (void)eval("OP_CNTS('A', 'r')");
+  const std::string* form = nullptr;
+  for (const std::string& s : screen->screens)
+    if (s.find("ADAUGARE FUNCTIE DE CONTURI") != std::string::npos) form = &s;
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < form->size();) {
+    const std::size_t end = form->find('\n', at);
+    rows.push_back(form->substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GT(rows.size(), 20u);
+  EXPECT_EQ(rows[2].substr(3, 1), "\xda") << *form;
+  EXPECT_EQ(rows[2].substr(75, 1), "\xbf") << *form;
+  EXPECT_EQ(rows[20].substr(3, 1), "\xc0") << *form;
+  EXPECT_EQ(rows[20].substr(75, 1), "\xd9") << *form;
+}
+
 TEST_F(StockAccountScreens, TheTableScreenShowsTheFinancialLayoutFirst) {
   keys().keys({key::Esc, key::Esc});
   EXPECT_TRUE(eval("OP_CNTS('')").logical());

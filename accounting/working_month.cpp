@@ -171,7 +171,9 @@ std::vector<std::string> monthWarnings(Date month, Date archive, Date vatJournal
   if (!vatJournalDate.empty()) {
     lines.push_back("");
     lines.push_back("Jurnalele TVA au fost extrase pana la   : " + dayText(vatJournalDate));
-    if (vatJournalDate < last) {
+    // Asked again while documents after the archive date can still change
+    // (an empty archive date stands before every day).
+    if (archive < last) {
       lines.push_back("Executati extragerea Jurnalelor TVA din nou, daca");
       lines.push_back("executati modificari dupa aceasta data");
     }

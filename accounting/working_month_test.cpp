@@ -69,9 +69,15 @@ TEST(WorkingMonth, StatusTextAndWarnings) {
   auto w = monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 3, 10), Date{});
   ASSERT_EQ(w.size(), 4u);
   EXPECT_EQ(w[3], "Nu se pot anula/valida documente pana la: 2024.03.10 (inclusiv)");
+  // The VAT journals: asked to extract again only while the archive date
+  // lies before the month's end.
   w = monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 4, 10),
                     Date::fromYmd(2024, 3, 20));
   EXPECT_EQ(w[3], "Nu se pot anula/valida documente in luna: 2024.03");
+  EXPECT_EQ(w.back(), "Jurnalele TVA au fost extrase pana la   : 2024.03.20");
+  w = monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 3, 10),
+                    Date::fromYmd(2024, 3, 5));
+  EXPECT_EQ(w[w.size() - 3], "Jurnalele TVA au fost extrase pana la   : 2024.03.05");
   EXPECT_EQ(w.back(), "executati modificari dupa aceasta data");
   EXPECT_TRUE(monthWarnings(Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 2, 28), Date{}).empty());
 }

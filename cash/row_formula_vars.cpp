@@ -196,6 +196,15 @@ SettledRecord findSettled(Runtime& rt, table::Table& inc) {
   if (t && t->seek(Value::chr(key), table::SeekMode::Exact).ok() && t->found() && !t->eof() &&
       !t->deleted())
     s.recno = t->recNo();
+  // A row generated for a document paid on the spot names a document of
+  // any sales journal (a receipt note, say), not only an invoice of "MVF".
+  if (!s.recno && t && collection && text(inc, col::STARE).find('F') != std::string::npos)
+    for (Status st = t->goTop(); st.ok() && !t->eof(); st = t->skip(1))
+      if (!t->deleted() && text(*t, col::NRFAC) == number &&
+          text(*t, col::NRJUR).compare(0, 2, "MV") == 0) {
+        s.recno = t->recNo();
+        break;
+      }
   s.missing = s.recno == 0;
   return s;
 }

@@ -31,7 +31,8 @@ void loadIncVars(Runtime& rt, table::Table& inc);
 
 // The document a row names: an invoice of "MVF  " (collections) or a
 // reception (payments), its record in fac or tran; 0 when the row names
-// none or it does not exist (missing tells the two apart).
+// none or it does not exist (missing tells the two apart). A generated row
+// ("F" in its state) finds its document in any journal beginning "MV".
 struct SettledRecord {
   std::string alias;  // "fac" or "tran"; "" when the row names none
   std::uint32_t recno = 0;

@@ -121,6 +121,17 @@ TEST_F(Sums, PostingWalksTheValidatedRowsOfThePeriod) {
   addIncRow({.number = "240101", .state = "V  ", .lei = 100});
   addIncRow({.number = "240102", .lei = 30});
   addIncRow({.number = "240103", .state = "V  ", .lei = 5, .day = -2});
+  // The row generated for a document of another sales journal, paid on the
+  // spot, names that document: it is found and posted.
+  ws->append("fac", {{"NRJUR", c("MVB")},
+                     {"TIP", c("BON")},
+                     {"MODEL", c("A")},
+                     {"NRFAC", c("900001")},
+                     {"DATAFAC", d(12)},
+                     {"STARE", c("V  ")},
+                     {"VALINC", n(571.2)},
+                     {"NB_UPD", n(0)}});
+  addIncRow({.number = "240104", .invoice = "900001", .state = "VF ", .lei = 571.2, .day = 12});
   const std::string file = path + "/EXPMAN01.DBF";
   ASSERT_TRUE(table::Table::create(Env::posix(), file, schema::structureOf("cexp")).ok());
   auto& areas = coreState(ws->rt).areas;
@@ -140,15 +151,17 @@ TEST_F(Sums, PostingWalksTheValidatedRowsOfThePeriod) {
     return Value::logical(true);
   });
   ASSERT_TRUE(eval("INC_CONTARE('20240301')").logical());
-  ASSERT_EQ(rows.lastRec(), 1u);
+  ASSERT_EQ(rows.lastRec(), 2u);
   ASSERT_TRUE(rows.goTo(1).ok());
   EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("NRDOC")).str()), "240101");
   EXPECT_EQ(rows.get(rows.fieldPos("VAL")).num(), 100);
+  ASSERT_TRUE(rows.goTo(2).ok());
+  EXPECT_EQ(trimBlanks(rows.get(rows.fieldPos("NRDOC")).str()), "240104");
   const std::vector<std::string> expected = {
       "", "Contare incasari/plati", "*   Fila            :MIC  /240001 nu este inchisa",
       "*   Incasarea/plata :MIC  /240001/240102               nu este validata",
       // The validated row of the open sheet is posted all the same: said.
-      "*   Inregistrari incasare/plata contate   :   1",
+      "*   Inregistrari incasare/plata contate   :   2",
       "*   Inregistrari incasare/plata nevalidate:   1",
       "*   File neinchise                        :   1"};
   EXPECT_EQ(log, expected);

@@ -640,6 +640,10 @@ void registerWindowsPathFunctions(Registry& reg) {
       "H_RESOURCE", +[](std::string p) { return winResource(p); });
   reg.add(
       "H_VALFNAME", +[](std::string n) { return winValFName(n); });
+  // The attributes are left to Windows: nothing changes, true.
+  reg.add(
+         "H_HFDATTRIB", +[](std::string) { return true; })
+      .scriptsOnly();
 }
 
 }  // namespace qv

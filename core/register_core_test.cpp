@@ -104,6 +104,17 @@ TEST(RegisterCore, ThePathFunctionsOfEachBuild) {
   }
   registerWindowsPathFunctions(rt.registry());
   for (const auto& c : cases) EXPECT_EQ(text(c.formula), c.onWindows) << c.formula;
+  // H_HFDATTRIB leaves the attributes to Windows: true, a read-only file
+  // stays read-only, a missing one is no failure.
+  TempDir d;
+  const std::string file = d.file("ro.dbf");
+  std::ofstream(file) << "x";
+  ASSERT_TRUE(Env::posix().setMode(file, 0444).ok());
+  for (const std::string& f : {file, d.file("lipsa.dbf")})
+    EXPECT_TRUE(rt.eval("H_HFDATTRIB('" + f + "')", Reach::Script).logical()) << f;
+  FileInfo st;
+  ASSERT_TRUE(Env::posix().stat(file, &st).ok());
+  EXPECT_EQ(st.mode & 0777, 0444u);
   EXPECT_EQ(text("H_CURDRIVE()").size(), 2u);
   EXPECT_EQ(rt.eval("H_DIRCHANGE(5)", Reach::Script).num(), -1);
 }

@@ -157,7 +157,8 @@ class TableScreen {
   std::uint32_t current();
   ui::MenuAction onCurrent(std::function<void()> op);
   ui::MenuAction add(std::string mode);
-  ui::MenuAction byName(const std::string& name, std::vector<Value> args = {});
+  ui::MenuAction byName(const std::string& name, std::vector<Value> args = {},
+                        bool fromTop = false);
   void refreshOffers();
   void addBuilt(const std::string& caption, std::function<std::vector<ui::PCmd>()> build,
                 bool varies);
@@ -282,14 +283,15 @@ ui::MenuAction TableScreen::add(std::string mode) {
   };
 }
 
-ui::MenuAction TableScreen::byName(const std::string& name, std::vector<Value> args) {
-  return [this, name, args](ui::Toolkit&, ui::Window&) {
+ui::MenuAction TableScreen::byName(const std::string& name, std::vector<Value> args, bool fromTop) {
+  return [this, name, args, fromTop](ui::Toolkit&, ui::Window&) {
     if (rt_.registry().find(name)) {
       std::vector<Value> call = args;
       (void)rt_.callFunction(name, call);
     } else {
       tk_.beepErr();
     }
+    if (fromTop) ui::hfHome(tk_, *bw_);
     ui::hfRefrAll(tk_, *bw_);
     afterCommand();
     return Value::logical(true);
@@ -446,7 +448,7 @@ void TableScreen::addExtras(bool beforeLists, bool beforeAdd, bool beforeDelete)
     if (e.beforeLists != beforeLists || e.beforeAdd != beforeAdd || e.beforeDelete != beforeDelete)
       continue;
     if (e.entries.empty()) {
-      bar_.push_back(ui::newBCmd(e.caption, byName(e.name)));
+      bar_.push_back(ui::newBCmd(e.caption, byName(e.name, {}, e.fromTop)));
       continue;
     }
     // Kept by `varying_` beyond this loop: the entry by its address.

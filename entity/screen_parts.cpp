@@ -13,6 +13,7 @@
 #include "entity/record/buffer.h"
 #include "entity/record/table_scope.h"
 #include "entity/screens.h"
+#include "platform/value/text.h"
 #include "ui/bindings/native_block.h"
 #include "ui/browse/filter_match.h"
 #include "ui/form/suppfields.h"
@@ -117,6 +118,22 @@ void fitBeside(const Layout& l, std::vector<std::pair<int, BrowseColumn>>& own,
     narrow->second.heading.resize(static_cast<std::size_t>(room), ' ');
 }
 
+// The fill column of a layout: the width the others leave, at most its
+// most; the heading fitted to it.
+void fillRemaining(const Layout& l, std::vector<std::pair<int, BrowseColumn>>& own, int screen) {
+  auto fill =
+      std::find_if(own.begin(), own.end(), [&](const auto& e) { return e.first == l.fill; });
+  if (fill == own.end()) return;
+  int others = 0;
+  for (const auto& [pos, c] : own)
+    if (pos != l.fill) others += widthOf(c.heading);
+  const auto width =
+      static_cast<std::size_t>(std::max(1, std::min(l.fillMost, screen - others - 2)));
+  std::string& heading = fill->second.heading;
+  if (heading.size() > width) heading = trimBlanks(heading);
+  heading.resize(width, ' ');
+}
+
 }  // namespace
 
 std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, int layout,
@@ -137,6 +154,7 @@ std::vector<BrowseColumn> layoutColumns(const EntityDef& def, table::Table& t, i
   } else if (l.narrow >= 0) {
     fitBeside(l, own, extra, screen);
   }
+  if (l.fill >= 0) fillRemaining(l, own, screen);
   std::vector<BrowseColumn> cols;
   for (auto& [pos, c] : own) cols.push_back(std::move(c));
   for (BrowseColumn& c : extra) cols.push_back(std::move(c));

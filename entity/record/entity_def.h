@@ -216,6 +216,11 @@ struct Layout {
   // command of the bar (the rows a command rebuilt may change them).
   std::function<bool(Runtime&)> when;
   std::function<std::vector<int>(Runtime&)> columnsNow;
+  // When >= 0, the column at this position (into `columns`) takes the width
+  // the others leave on the screen, at most `fillMost`; its heading is
+  // padded to it, or loses its blanks first when narrower.
+  int fill = -1;
+  int fillMost = 0;
 };
 
 // A list of the browse selection.
@@ -258,6 +263,9 @@ struct MenuEntry {
   // When given, entry i is offered only while offered[i] (when set) answers
   // true; asked as ListDef::when.
   std::vector<std::function<bool(Runtime&)>> offered;
+  // A command without entries that refills the table: the browse shows it
+  // again from its first row (nothing left above the window).
+  bool fromTop = false;
 };
 
 // The captions of the table screen's own commands. An empty caption leaves

@@ -55,9 +55,13 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
       Value::chr(std::string(1, static_cast<char>('0' + d0.dayOfMonth() / 10)) +
                  static_cast<char>('0' + d0.dayOfMonth() % 10)));
   Runtime* rt = h.rt;
+  // The last month the field accepted: the status text and the day follow
+  // it, so a month refused leaves them as they were.
+  auto accepted = std::make_shared<std::string>(monthVal->str());
   auto gMonth = ui::newGet(col::LUNA, ui::bindValue(monthVal), 1, 17, "9999.99");
-  gMonth->postValidate = [](ui::Get& g, bool) {
+  gMonth->postValidate = [accepted](ui::Get& g, bool) {
     std::string err = accounting::monthFieldError(g.varGet().str());
+    if (err.empty()) *accepted = g.varGet().str();
     return ui::hValid(err.empty(), err);
   };
   gMonth->cargo.f1 = [rt](ui::Toolkit& t, ui::Get& g) { hlpL_(*rt, t, g.buffer()); };
@@ -66,8 +70,8 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
   auto regime = std::make_shared<ui::SayItem>();
   regime->row = 1;
   regime->col = 26;
-  regime->text = [rt, monthVal] {
-    Date m = accounting::monthStart(monthVal->str());
+  regime->text = [rt, accepted] {
+    Date m = accounting::monthStart(*accepted);
     return Value::chr(accounting::staretVa(m, companyVatOnReceipt(*rt, m).value_or('?')));
   };
   gMonth->cargo.dependents.push_back([regime] { return ui::Dependent{regime, nullptr}; });
@@ -89,8 +93,8 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
     // The day follows the month: CALCDATAC of the new month and the day
     // shown, so a day of another month becomes today clamped into it.
     auto shownMonth = std::make_shared<Date>(accounting::monthStart(monthVal->str()));
-    gDay->cargo.computed = [monthVal, dayVal, shownMonth, today = h.today] {
-      const Date first = accounting::monthStart(monthVal->str());
+    gDay->cargo.computed = [accepted, dayVal, shownMonth, today = h.today] {
+      const Date first = accounting::monthStart(*accepted);
       const std::string dd = dayVal->isText() ? dayVal->str() : "";
       if (first.empty() || first == *shownMonth) return *dayVal;
       Date shown;
@@ -98,7 +102,7 @@ bool getPerioada(const MonthDialogHost& h, const std::string& title, Date& month
           dd.find_first_not_of(' ') != std::string::npos)
         shown = Date::fromYmd(shownMonth->year(), shownMonth->month(), std::stoi(dd));
       *shownMonth = first;
-      const Date d = accounting::calcDataC(monthVal->str(), shown, today());
+      const Date d = accounting::calcDataC(*accepted, shown, today());
       char buf[3];
       std::snprintf(buf, sizeof buf, "%02d", d.dayOfMonth());
       return Value::chr(buf);
@@ -148,7 +152,8 @@ bool statEdit(const MonthDialogHost& h, bool temporary) {
   rt.setVar("DATA_INC", Value::date(month));
   rt.setVar("DATA_SF", Value::date(accounting::lastOfMonth(month)));
   if (h.redraw) h.redraw();
-  auto lines = accounting::monthWarnings(month, rt.getVar("DATAARHIVA").date(), Date{});
+  auto lines = accounting::monthWarnings(month, rt.getVar("DATAARHIVA").date(),
+                                         vatJournalsExtracted(rt, month));
   if (!lines.empty()) {
     auto w = ui::newOptions(*h.tk, "O", std::nullopt, std::nullopt, std::string("Atentie!"),
                             Value::chr(col::WARNING), lines, {" Continuare "}, 1);

@@ -167,6 +167,34 @@ std::optional<char> companyVatOnReceipt(Runtime& rt, Date d) {
   return out;
 }
 
+Date vatJournalsExtracted(Runtime& rt, Date month) {
+  if (month.empty() || slotOf(rt, "l_") <= 0 || slotOf(rt, "tsta") <= 0) return {};
+  Value list = Value::array();
+  ArrayData* save = list.arrayRef().get();
+  Date out;
+  if (h_UseAlias(rt, {"tsta", "l_"}, save, "RS", 0)) {
+    auto& areas = coreState(rt).areas;
+    table::Table* tsta = areas.table(areas.areaOf("tsta"));
+    table::Table* periods = areas.table(areas.areaOf("l_"));
+    Date stateDate, extracted;
+    if (tsta && tsta->goTop().ok() && !tsta->eof()) {
+      stateDate = tsta->get(tsta->fieldPos(col::DATA)).date();
+      extracted = tsta->get(tsta->fieldPos(col::JURDATA)).date();
+    }
+    const int pFirst = periods ? periods->fieldPos(col::SL_08) : 0;
+    const int pLast = periods ? periods->fieldPos(col::SL_081) : 0;
+    for (Status st = periods ? periods->goTop() : Status{};
+         periods && pFirst > 0 && pLast > 0 && st.ok() && !periods->eof(); st = periods->skip(1)) {
+      const Date from = periods->get(pFirst).date(), to = periods->get(pLast).date();
+      if (from.empty() || to.empty() || month < from || month > to) continue;
+      if (!stateDate.empty() && from <= stateDate && stateDate <= to) out = extracted;
+      break;
+    }
+  }
+  h_CloseAlias(rt, nullptr, save);
+  return out;
+}
+
 bool hlpL_(Runtime& rt, ui::Toolkit& tk, const std::string& month) {
   auto d = choosePeriod(rt, tk, month);
   if (!d || d->empty()) return false;

@@ -32,5 +32,8 @@ bool hlpL_(Runtime& rt, ui::Toolkit& tk, const std::string& month);
 // ("T") the flag of the month's place in it. ' ' when the flag is blank or
 // the period not found, nullopt when the periods table cannot be read.
 std::optional<char> companyVatOnReceipt(Runtime& rt, Date d);
+// The date up to which the VAT journals were extracted (tsta JURDATA) when
+// the accounting period holding `month` also holds tsta DATA; else empty.
+Date vatJournalsExtracted(Runtime& rt, Date month);
 
 }  // namespace qv::operations

@@ -8,12 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/working_month.h"
 #include "core/core_state.h"
 #include "core/schema_demo.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
 #include "programs/operations/month_dialog.h"
@@ -59,6 +61,14 @@ class PeriodPick : public ::testing::Test {
     std::tm tm{};
     localtime_r(&t, &tm);
     return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, 1);
+  }
+  // The month dialogs' host over this run, on a given day of the month.
+  MonthDialogHost hostOn(Date today) {
+    MonthDialogHost h;
+    h.rt = &rt;
+    h.tk = tk;
+    h.today = [today] { return today; };
+    return h;
   }
   Runtime rt;
   std::string dir;
@@ -145,16 +155,33 @@ TEST_F(PeriodPick, TheTemporaryDayFollowsTheMonthTyped) {
   EXPECT_EQ(day, Date::fromYmd(m.year(), m.month(), 5));
 }
 
+// A month out of range is refused before anything beside it moves: the
+// status text and the day stay those of the month shown before.
+TEST_F(PeriodPick, ARefusedMonthLeavesTheStatusAndTheDay) {
+  const Date m = thisMonth();
+  rt.declarePublic("DATAVELTO", Value::date(m));
+  rt.declarePublic("DATACURENTA", Value::date(Date{}));
+  MonthDialogHost h = hostOn(Date::fromYmd(m.year(), m.month(), 20));
+  vb->keys({key::CtrlY, '2', '0', '5', '0', '0', '1', key::Enter, key::Esc});
+  Date month, day;
+  EXPECT_FALSE(getPerioada(h, "Luna si ziua curenta - temporara", month, day));
+  const std::string status = accounting::staretVa(m, companyVatOnReceipt(rt, m).value_or('?'));
+  std::string monthRow, dayRow;
+  for (const std::string& r : vb->shown) {
+    if (r.find("Luna [aaaa.ll]:2050.01") != std::string::npos) monthRow = r;
+    if (r.find("Ziua          :") != std::string::npos) dayRow = r;
+  }
+  EXPECT_NE(monthRow.find("2050.01  " + status), std::string::npos) << monthRow;
+  EXPECT_NE(dayRow.find("Ziua          :20"), std::string::npos) << dayRow;
+}
+
 // Scripts reach the dialog by name: GETPERIOADA writes the month and the day
 // back through its references when accepted and leaves them on Esc.
 TEST_F(PeriodPick, ScriptsAskForThePeriodByName) {
   const Date m = thisMonth();
   rt.declarePublic("DATAVELTO", Value::date(m));
   rt.declarePublic("DATACURENTA", Value::date(Date{}));
-  MonthDialogHost h;
-  h.rt = &rt;
-  h.tk = tk;
-  h.today = [m] { return Date::fromYmd(m.year(), m.month(), 3); };
+  MonthDialogHost h = hostOn(Date::fromYmd(m.year(), m.month(), 3));
   registerMonthFunctions(rt, h);
   rt.declarePublic("XM", Value());
   rt.declarePublic("XD", Value());
@@ -165,6 +192,48 @@ TEST_F(PeriodPick, ScriptsAskForThePeriodByName) {
   vb->keys({key::Esc});
   EXPECT_FALSE(rt.eval("GETPERIOADA('Luna si ziua curenta - temporara', @XM, @XD)").logical());
   EXPECT_EQ(rt.getVar("XD").date(), Date::fromYmd(m.year(), m.month(), 7));
+}
+
+// F6 to a month whose period holds the VAT journals' state date: after the
+// archive lines the journals' extraction date and the two lines asking to
+// extract them again (the archive date lies before the month's end).
+TEST_F(PeriodPick, TheMonthChangeWarnsOfTheVatJournalsExtracted) {
+  const Date m = thisMonth();
+  auto day = [m](int d) { return Value::date(Date::fromYmd(m.year(), m.month(), d)); };
+  for (const auto& [alias, field, value] :
+       {std::tuple{"stat", "ARHDATA", day(10)}, std::tuple{"tsta", "DATA", day(15)},
+        std::tuple{"tsta", "JURDATA", day(12)}}) {
+    Value list = Value::array();
+    ArrayData* save = list.arrayRef().get();
+    ASSERT_TRUE(h_UseAlias(rt, {alias}, save));
+    table::Table& t = *coreState(rt).areas.table();
+    ASSERT_TRUE(t.goTop().ok());
+    ASSERT_TRUE(t.lockRecord().ok());
+    ASSERT_TRUE(t.put(t.fieldPos(field), value).ok());
+    ASSERT_TRUE(t.flush().ok());
+    h_CloseAlias(rt, nullptr, save);
+  }
+  rt.declarePublic("DATAVELTO", Value::date(m));
+  rt.declarePublic("DATAAPPL", Value::date(m));
+  rt.declarePublic("DATACURENTA", Value::date(Date{}));
+  rt.declarePublic("DATAARHIVA", Value::date(Date{}));
+  MonthDialogHost h = hostOn(Date::fromYmd(m.year(), m.month(), 20));
+  h.statPath =
+      coreState(rt).registry[static_cast<std::size_t>(slotOf(rt, "stat") - 1)].file + ".DBF";
+  vb->keys({key::Enter, key::Enter, key::Enter});
+  ASSERT_TRUE(statEdit(h, true));
+  const std::string month = accounting::monthText(m);
+  const std::vector<std::string> lines = {
+      "Data arhiva este                        : " + month + ".10",
+      "Nu se pot anula/valida documente pana la: " + month + ".10 (inclusiv)",
+      "Jurnalele TVA au fost extrase pana la   : " + month + ".12",
+      "Executati extragerea Jurnalelor TVA din nou, daca",
+      "executati modificari dupa aceasta data"};
+  for (const std::string& l : lines) {
+    bool seen = false;
+    for (const std::string& r : vb->shown) seen = seen || r.find(l) != std::string::npos;
+    EXPECT_TRUE(seen) << l;
+  }
 }
 
 TEST_F(PeriodPick, DatePromptAcceptsAnEmptyDateOnlyWhenItStartedEmpty) {

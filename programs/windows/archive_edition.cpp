@@ -3,6 +3,7 @@
 
 #include "core/core_screen.h"
 #include "platform/term/keys.h"
+#include "scripts/bindings/register_scripttools.h"
 
 namespace qv::windows {
 
@@ -17,6 +18,8 @@ std::string localAlertText(const std::string& hook, const std::string& caller) {
 
 void registerArchiveEditionHooks(Runtime& rt, ArchiveEdition& ed) {
   operations::registerEditionHooks(rt, ed);
+  // The file tools (X_DELTREE) without the other script tools.
+  scripts::registerFileToolFunctions(rt);
   Registry& reg = rt.registry();
   // X_FIRSTSCREEN: the first screen is kept as it is, nothing saved.
   reg.addCallable("X_FIRSTSCREEN", [](Runtime&, Args& a) { return a[0]; });

@@ -140,6 +140,14 @@ TEST_F(ArchiveRun, EmptyWorkingMonthStartsOnToday) {
   EXPECT_EQ(month.date(), operations::todayDate());
 }
 
+// The archive edition's scripts may erase a folder tree (X_DELTREE).
+TEST(ArchiveEdition, TheFileToolsAreRegistered) {
+  Runtime rt;
+  ArchiveEdition ed;
+  registerArchiveEditionHooks(rt, ed);
+  EXPECT_NE(rt.registry().find("X_DELTREE"), nullptr);
+}
+
 TEST(ArchiveEdition, LocalHooksKeepTheirTwoTexts) {
   EXPECT_EQ(localAlertText("HLP_CLAS", "OP_X"), "implementat local OP_X!");
   EXPECT_EQ(localAlertText("VF_NOMM", "OP_X"), "implementat localOP_X!");

@@ -174,6 +174,24 @@ void registerScriptEditorFunctions(Registry& reg) {
 
 }  // namespace
 
+void registerFileToolFunctions(Runtime& rt) {
+  Registry& reg = rt.registry();
+  reg.add(
+         "X_DELTREE",
+         +[](Runtime& r, Args& a) {
+           return Value::logical(a[0].isText() && deleteTree(r, a[0].str()));
+         },
+         1, 1)
+      .scriptsOnly();
+  reg.add(
+      "X_NUMEPROGRAM",
+      +[](Runtime& r, Args&) {
+        auto name = programName(r);
+        return name ? Value::chr(*name) : Value();
+      },
+      0, 0);
+}
+
 void registerScriptToolFunctions(Runtime& rt) {
   registerScriptToolFunctions(rt, true);
 }
@@ -272,22 +290,7 @@ void registerScriptToolFunctions(Runtime& rt, bool scriptEditor) {
       },
       1, 1);
 
-  // ---- Files -----------------------------------------------------------------------
-  reg.add(
-         "X_DELTREE",
-         +[](Runtime& r, Args& a) {
-           return Value::logical(a[0].isText() && deleteTree(r, a[0].str()));
-         },
-         1, 1)
-      .scriptsOnly();
-  reg.add(
-      "X_NUMEPROGRAM",
-      +[](Runtime& r, Args&) {
-        auto name = programName(r);
-        return name ? Value::chr(*name) : Value();
-      },
-      0, 0);
-
+  registerFileToolFunctions(rt);
   registerUiToolFunctions(rt);
 
   ui::setBrowseMenuHook(rt, [](ui::Toolkit& tk, ui::Window&) {

@@ -20,6 +20,9 @@
 namespace qv::scripts {
 
 void registerScriptToolFunctions(Runtime& rt);
+// X_DELTREE and X_NUMEPROGRAM alone: the file tools of a program without
+// the other script tools (the archive-date edition).
+void registerFileToolFunctions(Runtime& rt);
 
 // The F10 menu every browse offers: the "O" + table user commands.
 void browseOperationsMenu(Runtime& rt);
