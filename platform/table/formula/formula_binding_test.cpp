@@ -249,6 +249,41 @@ TEST_F(FormulaTables, DbUseAreaOpensOnTheFirstRecordAndErrorsNameTheFile) {
   EXPECT_EQ(seen[1].osCode, 3);
 }
 
+// A run under hold (a user command over a browse) may select, open and close
+// as it likes: afterwards the tables open before are back in their areas,
+// the same tables on the same records, and the area current before is
+// current again.
+TEST_F(FormulaTables, UnderHoldTheTablesOpenBeforeComeBack) {
+  ASSERT_TRUE(Table::create(Env::posix(), d.file("SUP2.DBF"), {fld("X", 'C', 2)}).ok());
+  rt.setVar("SUP2", Value::chr(d.file("SUP2.DBF")));
+  rt.setVar("NOMM", Value::chr(d.file("NOMM.DBF")));
+  const char* runs[] = {
+      "DBUSEAREA(.F., NIL, SUP2, 'sup2'), DBCLOSEAREA()",
+      "DBSELECTAREA(0), DBUSEAREA(.F., NIL, SUP2, 'sup2'), DBCLOSEAREA()",
+      "DBSELECTAREA(0), DBUSEAREA(.F., NIL, SUP2, 'sup2')",
+      "DBCLOSEALL()",
+      "DBCLOSEAREA(), DBUSEAREA(.T., NIL, NOMM, 'nomm'), DBGOTO(4)",
+  };
+  Table* before = areas.table(1);
+  for (const char* run : runs) {
+    SCOPED_TRACE(run);
+    eval("DBGOTO(3)");
+    const std::uint64_t stamp = areas.stamp(1);
+    areas.hold();
+    eval(run);
+    areas.release();
+    EXPECT_EQ(areas.current(), 1);
+    EXPECT_EQ(areas.table(1), before);
+    EXPECT_EQ(areas.stamp(1), stamp);
+    EXPECT_EQ(eval("ALIAS()").str(), "NOMM");
+    EXPECT_EQ(eval("RECNO()").num(), 3);
+    EXPECT_EQ(areas.areaOf("nomm"), 1);
+  }
+  // Closing for good once no hold is left.
+  EXPECT_TRUE(areas.close(1).ok());
+  EXPECT_EQ(areas.table(1), nullptr);
+}
+
 // A key over a memo moves with the memo's text.
 TEST_F(FormulaTables, AKeyOverAMemoFollowsItsText) {
   ASSERT_TRUE(
