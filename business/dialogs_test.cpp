@@ -39,9 +39,18 @@ class Dialogs : public testing::BusinessRun {
   void SetUp() override {
     testing::BusinessRun::SetUp();
     // The named constants and interval functions of the reference tables.
-    rt.registry().addCallable("COFCT", [](Runtime&, Args& a) {
+    // An argument past every band is an error COFCT hands back through its
+    // message argument, or, without one, shows and waits for a key.
+    rt.registry().addCallable("COFCT", [this](Runtime&, Args& a) {
       if (a[0].str() == "SCADENTA-C") return Value::num(30);
       if (a[0].str() == "SCADENTA-F") return Value::num(15);
+      if (a[1].num() > 9999) {
+        if (a.isRef(3))
+          a.setRef(3, Value::chr("COFCT(), PENAL - argument in afara limitelor !"));
+        else
+          ++cofctStops;
+        return Value::num(0);
+      }
       return Value::num(a[1].num() <= 30 ? 5 : 10, 15, 2);
     });
     screen();
@@ -53,6 +62,7 @@ class Dialogs : public testing::BusinessRun {
     testing::BusinessRun::TearDown();
   }
   term::VirtualBackend& keys() { return *screen().vb; }
+  int cofctStops = 0;
   bool shown(const std::string& text) { return screen().shown(text); }
 };
 
@@ -186,6 +196,8 @@ TEST_F(Dialogs, InterestBands) {
   eval("PUT_X_INT('PENAL', ABANDS, 12, 100.005, 1)");
   eval("PUT_X_INT('PENAL', ABANDS, 45, 7, 2)");
   eval("PUT_X_INT('PENAL', ABANDS, 3, 0.5, 0)");
+  eval("PUT_X_INT('PENAL', ABANDS, 12000, 1, 1)");  // outside every band: no stop
+  EXPECT_EQ(cofctStops, 0);
   EXPECT_EQ(eval("EVAL(CB_INT(ABANDS), 1)").num(), 100.51);
   EXPECT_EQ(eval("EVAL(CB_INTV(ABANDS), 2)").num(), 2);
   EXPECT_EQ(eval("LEN(FUNI_CITINT('NIMIC'))").num(), 0);

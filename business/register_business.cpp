@@ -308,8 +308,10 @@ Value funiCitint(Runtime& rt, Args& a) {
 // PUT_X_INT(cCode, aBands, xArg, nSum1, nSum2)
 Value putXInt(Runtime& rt, Args& a) {
   if (!rt.registry().find("COFCT") || a.count() < 2) return Value();
+  // The message comes back through the fourth argument: an argument outside
+  // every band is no band, and the sums stay as they are (no stop for a key).
   std::vector<Value> args{a[0], a[2], Value(), Value::chr("")};
-  Value limit = rt.callFunction("COFCT", args);
+  Value limit = rt.callFunction("COFCT", args, {3});
   Value bands = a[1];  // the array is shared: its rows change in place
   (void)addToBand(bands, limit.num(), a[3].num(), a[4].num());
   return Value();

@@ -2,6 +2,7 @@
 #include "core/holidays.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/dates.h"
 #include "core/exit_hook.h"
@@ -104,13 +105,18 @@ bool x_IniZiSarb(Runtime& rt) {
     showCoreMessage(rt, "Citire nereusita sectiune CALENDAR din Parametri !");
     return false;
   }
-  if (!xparam_Gv(pairs, "ZILE_SARB", &s.holidays)) {
-    showCoreMessage(rt, "Citire nereusita parametru ZILE_SARB !");
-    return false;
-  }
-  if (!xparam_Gv(pairs, "ZILE_NELUC", &s.nonWorkDays)) {
-    showCoreMessage(rt, "Citire nereusita parametru ZILE_NELUC !");
-    return false;
+  // Each setting must give a list: a value that is not one (a mistyped
+  // text that evaluates to nothing or to something else) is said now, not
+  // at the first due date, and the calendar stays empty.
+  for (auto [name, slot] : {std::pair{"ZILE_SARB", &s.holidays}, {"ZILE_NELUC", &s.nonWorkDays}}) {
+    Value v;
+    if (!xparam_Gv(pairs, name, &v) || !v.isArray()) {
+      s.holidays = Value::array();
+      s.nonWorkDays = Value::array();
+      showCoreMessage(rt, std::string("Citire nereusita parametru ") + name + " !");
+      return false;
+    }
+    *slot = v;
   }
   return true;
 }

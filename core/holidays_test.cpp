@@ -195,6 +195,30 @@ TEST_F(CalendarTest, UnreadableSectionKeepsEmptyLists) {
   EXPECT_FALSE(x_ZiSarb(rt, Value::date(ymd(2024, 3, 2))));
 }
 
+// A mistyped list is said at once, and the calendar stays without holidays
+// and without non-working days: a due date then never ends the run.
+TEST_F(CalendarTest, AMistypedListIsSaidAtOnce) {
+  struct Case {
+    const char* lines;
+    const char* message;
+  } cases[] = {
+      {"ZILE_SARB = {\"01.01\", \r\nZILE_NELUC = {6, 7}\r\n",
+       "Citire nereusita parametru ZILE_SARB !"},
+      {"ZILE_SARB = \"01.01\"\r\n", "Citire nereusita parametru ZILE_SARB !"},
+      {"ZILE_SARB = {\"01.01\"}\r\nZILE_NELUC = (1 +\r\n",
+       "Citire nereusita parametru ZILE_NELUC !"},
+      {"ZILE_NELUC = 6\r\n", "Citire nereusita parametru ZILE_NELUC !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    messages.clear();
+    install(c.lines);
+    EXPECT_FALSE(x_IniZiSarb(rt));
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(x_CalcScad(rt, Value::date(ymd(2024, 3, 1)), Value::num(0)), ymd(2024, 3, 2));
+  }
+}
+
 TEST_F(CalendarTest, BadArgumentsEndTheRun) {
   install("");
   EXPECT_EQ(fatalText([this] { x_CalcScad(rt, Value::chr("01.03.2024"), Value::num(0)); }),

@@ -98,6 +98,10 @@ Status Journal::openLockTable(const std::string& name, Wait wait) {
   std::string path = lockTablePath(name);
   if (!env_->exists(path)) {
     Status c = table::Table::create(*env_, path, schema::structureOf("jrn"));
+    // A journal directory that is not there is the installation's fault, not
+    // another workstation's transaction: the run ends saying which.
+    if (c.is(StatusCode::NoDirectory))
+      fatalExit(1, "Subdirectorul " + upperAscii(path) + " NU exista !");
     if (!c.ok() && !env_->exists(path)) return c;
   }
   if (wait == Wait::Once) return table::Table::open(*env_, path, {true, false}, nullptr, &lock_);

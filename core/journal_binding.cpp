@@ -105,7 +105,14 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
   if (const CatalogueEntry* e = entryOf(s, "hlog")) {
     c.path = table::tableFileName(s.areas.settings(), e->file, ".DBF");
     c.access = e->access;
+    c.fileName = e->file;
+    c.title = e->title;
   }
+  // The log waits as every lock of the run does: the message line, the
+  // idle hook around each pause, then " Reluare " / " Abandon ".
+  c.wait = [&rt](const std::function<bool()>& attempt, const std::string& message, double step) {
+    return retryRule(rt, attempt, std::nullopt, step, message);
+  };
   c.readOnlyRun = [&s] { return s.accessMode == "R"; };
   c.applCode = rt.getVar("H_APPLCODE").str();
   Value idnt = rt.getVar("H_APPLIDNT");
@@ -126,6 +133,10 @@ OpLogConfig opLogConfigFor(Runtime& rt) {
   };
   c.commitAll = [&s] { (void)s.areas.commitAll(false); };
   return c;
+}
+
+bool viewPrintLogged(Runtime& rt) {
+  return xparam_Gdanu(rt, "JURNAL_OPERATII", "JRN_VIEWPRINT", "NU");
 }
 
 void installParamContext(Runtime& rt) {

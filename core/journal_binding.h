@@ -21,6 +21,9 @@ JournalConfig journalConfigFor(Runtime& rt);
 // (slot 3 of H_APPLIDNT), DATAAPPL, and no change while a journal waits for
 // its recovery.
 OpLogConfig opLogConfigFor(Runtime& rt);
+// Whether views and prints are logged: the parameter JURNAL_OPERATII /
+// JRN_VIEWPRINT (yes/no, "NU" when absent).
+bool viewPrintLogged(Runtime& rt);
 // Makes the shutdown write a fatal end as a log record of operation "!" with
 // the reason. The log must outlive the run.
 void installFatalLog(Runtime& rt, OpLog& log);

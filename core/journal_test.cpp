@@ -15,6 +15,7 @@
 #include "core/journal_test_util.h"
 #include "core/journal_text.h"
 #include "platform/table/test_util.h"
+#include "platform/value/text.h"
 
 namespace qv {
 namespace {
@@ -316,6 +317,17 @@ TEST_F(JournalFixture, SequenceErrorsAndLimits) {
   Journal j3(none);
   EXPECT_EQ(testing::fatalText([&] { j3.begin(); }, 2),
             "Fisierul jurnal nu este definit in catalogul fisierelor");
+  // A journal directory that is not there ends the run naming it, for the
+  // begin, the rollback and the query alike: none of them answers as if
+  // another workstation held the transaction.
+  JournalConfig gone = c;
+  gone.dir = db.path + "nojurnal/";
+  Journal j4(gone);
+  const std::string missing = "Subdirectorul " + upperAscii(gone.dir) + "JURVELTO.DBF NU exista !";
+  EXPECT_EQ(testing::fatalText([&] { j4.begin(); }, 1), missing);
+  EXPECT_EQ(testing::fatalText([&] { j4.rollback("JURVELTO"); }, 1), missing);
+  EXPECT_EQ(testing::fatalText([&] { j4.exists("JURVELTO", &info); }, 1), missing);
+  EXPECT_FALSE(std::filesystem::exists(gone.dir));
 }
 
 // Runs `body` in a child process killed at the nth passage of the journal

@@ -13,8 +13,12 @@
 
 #include "core/core_screen.h"
 #include "core/core_test_util.h"
+#include "core/journal_binding.h"
+#include "core/oplog.h"
+#include "core/schema.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/testing/other_station.h"
 
 namespace qv {
 namespace {
@@ -114,6 +118,51 @@ class LockProcesses : public ::testing::Test {
   Runtime rt;
   EndCatcher catcher{rt};
 };
+
+// The operations log held by another workstation (a process of its own) is
+// waited for as every lock is: "Incerc sa blochez fisierul ..." between
+// half-second tries, then " Reluare " / " Abandon "; an abandoned wait
+// refuses the change before anything is written, and a log freed meanwhile
+// is locked.
+TEST(OpLogWait, TheLogHeldElsewhereIsWaitedForThenAsked) {
+  TempDir d;
+  auto rows = baseCatalogue();
+  rows.push_back(cat("hlog", "HLOG", "", "Lista evenimente"));
+  buildDatabase(d.path, rows);
+  ASSERT_TRUE(
+      table::Table::create(Env::posix(), d.file("HLOG.DBF"), schema::structureOf("hlog")).ok());
+  Runtime rt;
+  rt.declarePublic("H_APPLCODE", Value::chr("I"));
+  EndCatcher catcher{rt};
+  BeginRequest r;
+  r.dataPath = d.path;
+  ASSERT_EQ(catcher.end([&] { h_Begin(rt, r); }), "");
+  ScreenProbe probe(rt, false);
+  OpLog log(opLogConfigFor(rt));
+  log.state(true);
+  OpContext ctx;
+  ctx.oper = 'E';
+  bool changed = false;
+  {
+    FileLockHolder other(d.file("HLOG.DBF"));
+    ASSERT_TRUE(other.ready);
+    probe.answers = {1};  // " Reluare " once, then " Abandon "
+    EXPECT_FALSE(loggedChange(log, ctx, [&] { return changed = true; }));
+  }
+  EXPECT_FALSE(changed);
+  ASSERT_EQ(probe.boxes.size(), 2u);
+  ASSERT_EQ(probe.boxes[0].lines.size(), 2u);
+  const std::string& text = probe.boxes[0].lines[1];
+  EXPECT_EQ(text.rfind("Incerc sa blochez fisierul ", 0), 0u) << text;
+  EXPECT_NE(text.find("HLOG"), std::string::npos) << text;
+  EXPECT_EQ(probe.boxes[0].buttons, (std::vector<std::string>{" Reluare ", " Abandon "}));
+  EXPECT_EQ(probe.shown.size(), 2u * 19u);  // 20 tries a period, the message between them
+  EXPECT_EQ(probe.shown[0], text);
+  probe.answers.clear();
+  EXPECT_TRUE(loggedChange(log, ctx, [&] { return changed = true; }));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(probe.boxes.size(), 2u);
+}
 
 TEST_F(LockProcesses, RecordLockHeldByAnotherWorkstation) {
   std::string file = d.file("NOMM.DBF");

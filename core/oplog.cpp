@@ -106,10 +106,27 @@ bool OpLog::open() {
   if (log_) return true;
   table::OpenMode m;
   m.readOnly = cfg_.access != "W";
-  return retrying([&] { return table::Table::open(*env_, cfg_.path, m, nullptr, &log_); });
+  return retrying(
+      [&] { return table::Table::open(*env_, cfg_.path, m, nullptr, &log_); },
+      "Incerc sa deschid PARTAJAT fisierul " + (cfg_.title.empty() ? cfg_.path : cfg_.title), 1.0);
 }
 
-bool OpLog::retrying(const std::function<Status()>& attempt) {
+// Only a lock or an open held by another workstation is waited for; any
+// other failure ends the attempts at once.
+bool OpLog::retrying(const std::function<Status()>& attempt, const std::string& message,
+                     double step) {
+  if (cfg_.wait) {
+    bool failed = false;
+    bool done = cfg_.wait(
+        [&] {
+          Status s = attempt();
+          lastError_ = s;
+          failed = !s.ok() && !s.is(StatusCode::Locked);
+          return s.ok() || failed;
+        },
+        message, step);
+    return done && !failed;
+  }
   for (int n = 1;; ++n) {
     Status s = attempt();
     lastError_ = s;
@@ -130,8 +147,11 @@ bool OpLog::lock(const OpContext& ctx, bool recordOnly) {
   }
   if (!open()) return false;
   if (recordOnly && isOneOf(ctx.oper, "VPEADIO")) toNewestOpen();
-  if (recordOnly) return retrying([&] { return log_->lockRecord(); });
-  return retrying([&] { return log_->lockFile(); });
+  const std::string& file = cfg_.fileName.empty() ? cfg_.path : cfg_.fileName;
+  if (recordOnly)
+    return retrying([&] { return log_->lockRecord(); },
+                    "Incerc sa blochez un articol in fis. " + file, 0.5);
+  return retrying([&] { return log_->lockFile(); }, "Incerc sa blochez fisierul " + file, 0.5);
 }
 
 void OpLog::unlock() {
@@ -201,7 +221,11 @@ bool OpLog::log(char what, const OpContext& ctx, std::optional<bool> lKey, const
   if (what != '<') return false;
 
   long seq = nextSequence();
-  if (!retrying([&] { return log_->append(); })) fatalExit(1, kLogAppendFailed);
+  if (!retrying([&] { return log_->append(); },
+                "Incerc sa adaug un articol in fis. " +
+                    (cfg_.fileName.empty() ? cfg_.path : cfg_.fileName),
+                0.5))
+    fatalExit(1, kLogAppendFailed);
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&now, &tm);

@@ -51,6 +51,15 @@ struct OpLogConfig {
   std::string station;  // H_STATID
   // The waiting rule of a lock: called after each failed attempt; true retries.
   std::function<bool(int attempt)> retry;
+  // The run's waiting rule for the log's open and locks, in place of retry:
+  // runs the attempt until it succeeds or the user abandons, with the
+  // message on the message line between attempts `step` seconds apart and
+  // the retry-or-abandon box at the end of each period; true when it
+  // succeeded.
+  std::function<bool(const std::function<bool()>& attempt, const std::string& message, double step)>
+      wait;
+  std::string fileName;  // the log's catalogue file name, for those messages
+  std::string title;     // its catalogue title
   // True while no change may start (an unrecovered journal).
   std::function<bool()> changesBlocked;
   std::function<void(const std::string&)> message;
@@ -104,7 +113,7 @@ class OpLog {
 
  private:
   bool open();
-  bool retrying(const std::function<Status()>& attempt);
+  bool retrying(const std::function<Status()>& attempt, const std::string& message, double step);
   long nextSequence();
   void writeKey(const OpContext& ctx, bool withKey);
   bool ownRecord();

@@ -290,8 +290,7 @@ void registerDateFunctions(Registry& reg) {
   reg.add("H_INCNRDOC", &h_IncNrDoc);
   reg.add("X_DECRNRDOC", &x_DecrNrDoc);
   reg.add("H_MAXNRDOC", &h_MaxNrDoc);
-  // Others. H_ENCODE/H_DECODE (the password transform) are deliberately not
-  // registered: neither stored formulas nor scripts may reach stored passwords.
+  // Others (H_ENCODE / H_DECODE: with the records' functions).
   reg.add("H_KEYBOARD", &h_Keyboard);
   reg.add("H_WAITBLOCK", &waitBlock, 0, 2);
   reg.add("H_LOOPBLOCK", &loopBlock, 0, 2);

@@ -17,6 +17,7 @@
 #include "core/journal_binding.h"
 #include "core/oplog.h"
 #include "core/params.h"
+#include "core/scramble.h"
 #include "core/station.h"
 #include "core/xparam_edit.h"
 #include "platform/formula/registry.h"
@@ -240,6 +241,7 @@ RunRecordsHost recordsHost(Runtime& rt) {
     h.programVersion = idnt.arrayRef()->items[2].str();
   h.setAccessMode = [&s](const std::string& m) { s.accessMode = m; };
   h.logOn = [&rt](bool vp) { runLog(rt).state(true, vp); };
+  h.viewPrintParam = [&rt] { return viewPrintLogged(rt); };
   h.message = [&rt](const std::string& m) { say(rt, m); };
   return h;
 }
@@ -575,7 +577,9 @@ const std::vector<std::string>& recordFunctionNames() {
                                                  "X_ACCESTEST",
                                                  "X_VALPAROLA",
                                                  "H_PURGEALIAS",
-                                                 "VELTP"};
+                                                 "VELTP",
+                                                 "H_ENCODE",
+                                                 "H_DECODE"};
   return names;
 }
 
@@ -622,11 +626,17 @@ void registerRecordFunctions(Registry& reg) {
   reg.add("XPARAM_EV", &xEv, 4, 4);
   reg.add("XPARAM_SGM", &xSgm, 1, 1);
   reg.add("OP_XPARAM", &opXParam, 2, 3).scriptsOnly();  // may start the external editor
-  // Access. H_ENCODE / H_DECODE are deliberately not offered.
+  // Access.
   reg.add("X_ACCESTEST", &accesTest, 0, 2);
   reg.add("X_VALPAROLA", &valParola, 2, 2).scriptsOnly();
   reg.add("H_PURGEALIAS", &purgeAlias, 1, 1);
   reg.add("VELTP", &veltpFn).scriptsOnly();  // a password oracle
+  // The stored passwords' transform: reversible by design, it hides a
+  // password from a glance at the table, not from whoever can read it.
+  reg.add(
+      "H_ENCODE", +[](std::string text) { return h_Encode(text); });
+  reg.add(
+      "H_DECODE", +[](std::string text) { return h_Decode(text); });
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "core/core_test_util.h"
 #include "core/fatal_catcher_test.h"
 #include "core/oplog.h"
+#include "core/scramble.h"
 #include "platform/formula/registry.h"
 #include "platform/formula/runtime.h"
 
@@ -28,15 +29,27 @@ class RecordsBindingTest : public ::testing::Test {
   Runtime rt;
 };
 
-TEST_F(RecordsBindingTest, EveryNameIsRegisteredAndTheScramblingIsNot) {
+TEST_F(RecordsBindingTest, EveryNameIsRegistered) {
   for (const std::string& n : recordFunctionNames()) EXPECT_NE(rt.registry().find(n), nullptr) << n;
-  EXPECT_EQ(rt.registry().find("H_ENCODE"), nullptr);
-  EXPECT_EQ(rt.registry().find("H_DECODE"), nullptr);
   for (const char* n : {"VELTP", "X_VALPAROLA", "OP_XPARAM", "H_ROLLBACKTRANSACTION", "X_MAPW",
                         "X_CITESTE", "X_WRITE_XS"})
     EXPECT_FALSE(rt.registry().find(n)->inFormulas) << n;
   for (const char* n : {"H_LOG", "X_ACCESTEST", "XPARAM_V", "X_SOCDATA"})
     EXPECT_TRUE(rt.registry().find(n)->inFormulas) << n;
+}
+
+// The password transform from a stored formula: the length kept, every byte
+// mapped, the inverse exact (the whole byte range, blanks included).
+TEST_F(RecordsBindingTest, ThePasswordTransformIsCallableFromFormulas) {
+  EXPECT_EQ(rt.eval("H_ENCODE('Parola 1')").str(), h_Encode("Parola 1"));
+  EXPECT_EQ(rt.eval("LEN(H_ENCODE('Parola 1'))").num(), 8);
+  EXPECT_NE(rt.eval("H_ENCODE('A')").str(), "A");
+  EXPECT_EQ(rt.eval("H_DECODE(H_ENCODE('Parola 1  '))").str(), "Parola 1  ");
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  rt.setVar("ALL", Value::chr(all));
+  EXPECT_TRUE(rt.eval("H_DECODE(H_ENCODE(ALL)) == ALL").logical());
+  EXPECT_EQ(rt.eval("H_ENCODE('')").str(), "");
 }
 
 TEST_F(RecordsBindingTest, ParameterListsGoInAndComeBackThroughFormulas) {

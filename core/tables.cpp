@@ -155,6 +155,16 @@ bool h_UseAlias(Runtime& rt, const std::vector<std::string>& aliases, ArrayData*
       if (!e.indexes[0].empty()) (void)t->setOrder(1);
       continue;
     }
+    // A table this workstation may only read is read-only for the run: it
+    // opens for viewing, and the access gate refuses its changes.
+    if (e.access == "W") {
+      std::string file = e.file;
+      if (h_FileExt(file).empty()) file = table::tableFileName(s.areas.settings(), file, ".DBF");
+      if (h_FileEx(s.areas.env(), file) && !s.areas.env().canWrite(file)) {
+        e.access = "R";
+        publishRegistry(rt);
+      }
+    }
     std::string m = mode;
     if (!has(m, 'W') && !has(m, 'R'))
       m += (s.accessMode == "R" || e.access == "R") ? "R" : s.accessMode;

@@ -17,6 +17,7 @@
 #include "core/register_core.h"
 #include "core/startup.h"
 #include "core/station.h"
+#include "platform/os/env_wrapper.h"
 #include "platform/table/formula/formula_binding.h"
 #include "platform/table/ntx_format.h"
 #include "platform/table/test_util.h"
@@ -124,6 +125,42 @@ TEST_F(TablesTest, AnOpenTableInAnotherModeIsRefused) {
   EXPECT_EQ(h_SetAccesMode(rt, "R"), "W");
   ASSERT_TRUE(h_UseAlias(rt, {"nomm"}));
   EXPECT_TRUE(current().readOnly());
+}
+
+// A table this workstation may not write (the file's modes, whoever runs
+// the tests: the Env says so as the system would to a user without the
+// right) opens read-only for viewing, a "W" request too, and its access
+// mode becomes "R" for the access gate; a writable one stays "W".
+TEST_F(TablesTest, ATableThisWorkstationMayOnlyReadOpensReadOnly) {
+  struct NotWritable : EnvWrapper {
+    NotWritable(Env& base, std::string f) : EnvWrapper(base), file(std::move(f)) {}
+    std::string file;
+    Status open(const std::string& path, const OpenOptions& o,
+                std::unique_ptr<File>* out) override {
+      if (path == file && o.write) return Status(StatusCode::AccessDenied, path, EACCES);
+      return EnvWrapper::open(path, o, out);
+    }
+    bool canWrite(const std::string& path) override {
+      return path != file && EnvWrapper::canWrite(path);
+    }
+  } env(Env::posix(), d.file("NOMM.DBF"));
+  CoreState& s = coreState(rt);
+  s.areas.setEnv(env);
+  int n = slotOf(rt, "nomm");
+  for (const char* mode : {"", "W"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(h_UseAlias(rt, {"nomm"}, nullptr, mode, 0.0));
+    EXPECT_TRUE(current().readOnly());
+    EXPECT_FALSE(current().eof());
+    EXPECT_EQ(code(), "AB");  // order 1, first record
+    EXPECT_EQ(rt.eval("H_ACCESMODE[" + std::to_string(n) + "]").str(), "R");
+    h_CloseAlias(rt, nullptr, nullptr);
+  }
+  EXPECT_TRUE(messages.empty());
+  s.areas.setEnv(Env::posix());
+  ASSERT_TRUE(h_UseAlias(rt, {"comp"}));  // a table it may write: read-write
+  EXPECT_FALSE(current().readOnly());
+  EXPECT_EQ(rt.eval("H_ACCESMODE[" + std::to_string(slotOf(rt, "comp")) + "]").str(), "W");
 }
 
 TEST_F(TablesTest, AdHocAreasStayAboveTheRegistry) {

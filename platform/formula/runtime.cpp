@@ -186,6 +186,11 @@ Value Runtime::callBlock(const Value& block, std::initializer_list<Value> args) 
 }
 
 Value Runtime::callFunction(std::string_view name, std::vector<Value>& args) {
+  return callFunction(name, args, {});
+}
+
+Value Runtime::callFunction(std::string_view name, std::vector<Value>& args,
+                            std::initializer_list<std::size_t> byRef) {
   const Registry::Entry* e = registry_.find(name);
   if (!e) {
     Error err;
@@ -198,7 +203,10 @@ Value Runtime::callFunction(std::string_view name, std::vector<Value>& args) {
     return raise(std::move(err));
   }
   SettingsInUse use(settings_);
-  Args a(args.data(), nullptr, static_cast<int>(args.size()));
+  std::vector<Value*> refs(args.size(), nullptr);
+  for (std::size_t i : byRef)
+    if (i < args.size()) refs[i] = &args[i];
+  Args a(args.data(), byRef.size() ? refs.data() : nullptr, static_cast<int>(args.size()));
   return e->call(*this, a);
 }
 

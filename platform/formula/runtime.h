@@ -168,6 +168,10 @@ class Runtime {
   Value callBlock(const Value& block, std::initializer_list<Value> args);
   // Calls a registered function by name (an unknown name raises NoFunction).
   Value callFunction(std::string_view name, std::vector<Value>& args);
+  // The same with the arguments at positions byRef passed as "@var" does:
+  // what the function hands back through them is in args afterwards.
+  Value callFunction(std::string_view name, std::vector<Value>& args,
+                     std::initializer_list<std::size_t> byRef);
   // Forgets the compiled texts (after functions are re-registered).
   void clearCache();
 

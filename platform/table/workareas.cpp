@@ -1,6 +1,8 @@
 // WorkAreas: slots, aliases, the NETERR flag. Layer: platform/table.
 #include "platform/table/workareas.h"
 
+#include <algorithm>
+
 #include "platform/value/text.h"
 
 namespace qv::table {
@@ -105,6 +107,18 @@ Status WorkAreas::close(int area) {
     return Status(StatusCode::Invalid, "no area " + std::to_string(area));
   Slot& slot = slots_[static_cast<std::size_t>(area)];
   if (!slot.table) return Status::Ok();
+  if (!holds_.empty()) {
+    Hold& h = holds_.back();
+    bool held = std::find(h.held.begin(), h.held.end(), area) != h.held.end();
+    bool asideAlready = std::any_of(h.aside.begin(), h.aside.end(),
+                                    [area](const auto& a) { return a.first == area; });
+    if (held && !asideAlready) {
+      h.aside.emplace_back(area, std::move(slot));
+      slot = Slot{};
+      slot.stamp = nextStamp_++;
+      return Status::Ok();
+    }
+  }
   Status s = slot.table->close();
   slot.table.reset();
   slot.alias.clear();
@@ -114,6 +128,34 @@ Status WorkAreas::close(int area) {
 
 void WorkAreas::closeAll() {
   for (int i = 1; i <= kMaxAreas; ++i) (void)close(i);
+}
+
+void WorkAreas::hold() {
+  Hold h;
+  h.current = current_;
+  for (int i = 1; i <= kMaxAreas; ++i)
+    if (slots_[static_cast<std::size_t>(i)].table) h.held.push_back(i);
+  holds_.push_back(std::move(h));
+}
+
+void WorkAreas::release() {
+  if (holds_.empty()) return;
+  Hold h = std::move(holds_.back());
+  holds_.pop_back();
+  auto closeNow = [this](int area) {  // for good: the run's own table
+    Slot& slot = slots_[static_cast<std::size_t>(area)];
+    if (!slot.table) return;
+    std::vector<Hold> outer;  // an outer hold does not keep what this run opened
+    outer.swap(holds_);
+    (void)close(area);
+    outer.swap(holds_);
+  };
+  for (auto& [area, slot] : h.aside) {
+    closeNow(area);
+    if (int other = areaOf(slot.alias)) closeNow(other);
+    slots_[static_cast<std::size_t>(area)] = std::move(slot);
+  }
+  current_ = h.current;
 }
 
 Status WorkAreas::append() {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/table/table.h"
 
@@ -24,7 +26,10 @@ class WorkAreas {
   static constexpr int kAdHocFirst = 201;
 
   explicit WorkAreas(Env& env = Env::posix()) : env_(&env) { settings_.faults = &faults_; }
-  ~WorkAreas() { closeAll(); }
+  ~WorkAreas() {
+    holds_.clear();
+    closeAll();
+  }
 
   // The Env every table of the run is opened through. setEnv changes it for
   // the opens that follow (tables open already keep theirs).
@@ -65,6 +70,14 @@ class WorkAreas {
   Status openIndex(const std::string& file);
   Status close(int area = 0);
   void closeAll();
+  // A run that must leave the tables open now to their users (a user
+  // command run over a browse): from hold() on, closing an area that was
+  // open then, or opening another table in it, only sets its table aside;
+  // release() closes what the run left in those areas (and a table opened
+  // meanwhile under one of their aliases), puts the tables set aside back
+  // as they were and selects the area current at hold(). Holds nest.
+  void hold();
+  void release();
   // Appends a blank locked record to the current area's table; a refusal by
   // another workstation sets NETERR. With an append hook set (the core's
   // journal, while its transaction runs) the hook appends instead.
@@ -88,10 +101,28 @@ class WorkAreas {
   TableSettings settings_;
   KeyCompiler* keys_ = nullptr;
   std::array<Slot, kMaxAreas + 1> slots_;
+  struct Hold {
+    int current = 0;
+    std::vector<int> held;                    // the areas open at hold()
+    std::vector<std::pair<int, Slot>> aside;  // their tables set aside since
+  };
+  std::vector<Hold> holds_;
   int current_ = 1;
   bool netErr_ = false;
   AppendHook appendHook_;
   std::uint64_t nextStamp_ = 1;
+};
+
+// WorkAreas::hold() for the life of a scope.
+class AreasHeld {
+ public:
+  explicit AreasHeld(WorkAreas& areas) : areas_(areas) { areas_.hold(); }
+  ~AreasHeld() { areas_.release(); }
+  AreasHeld(const AreasHeld&) = delete;
+  AreasHeld& operator=(const AreasHeld&) = delete;
+
+ private:
+  WorkAreas& areas_;
 };
 
 }  // namespace qv::table

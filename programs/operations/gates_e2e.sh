@@ -84,4 +84,5 @@ qbrani_start A
 check "damaged colour table says so on the screen" "EROARE: Fisierul Palete de culori absent/eronat"
 keys Enter
 check "damaged colour table ends with level 1" "EXIT=1"
+check "the reason stays on the console after the end" "EROARE: Fisierul Palete de culori absent/eronat"
 e2e_summary

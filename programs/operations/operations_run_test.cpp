@@ -61,7 +61,7 @@ class OperationsRun : public DemoDatabaseTest {
     tk.setColourTable(&colours);
     ui::installMenuPullDown(tk);
     installCoreUiHooks(rt, tk);
-    vb->keys(keys);
+    for (int k : keys) vb->push(term::Event{k}, k == *keys.begin() ? keysAfterMs : 0);
     if (stopSignal) vb->requestStop(stopSignal);
     EditionHooks ed;
     CoreState& cs = coreState(rt);
@@ -119,8 +119,9 @@ class OperationsRun : public DemoDatabaseTest {
     ASSERT_TRUE(t->close().ok());
   }
   std::function<void(Runtime&)> setup, atEnd;
-  int stopSignal = 0;  // an ending signal reported at the first key read
-  std::string shown;   // every screen of the last run
+  int stopSignal = 0;    // an ending signal reported at the first key read
+  long keysAfterMs = 0;  // the first key pressed that long after the start
+  std::string shown;     // every screen of the last run
   bool firmaDeclared = false;
   std::vector<std::string> console;
   DbfColourTable colours{Env::posix()};
@@ -498,8 +499,14 @@ TEST_F(OperationsRun, DamagedStartUpInputsSayWhy) {
     ASSERT_GE(holder, 0);
     console.clear();
     shown.clear();
-    Ended e = run({key::Enter, key::Enter, key::Enter, key::Esc, key::Enter});
+    // The held log is waited for as every lock is (10 seconds), then
+    // abandoned at its box.
+    keysAfterMs = holder > 0 ? 11000 : 0;
+    Ended e =
+        run({holder > 0 ? key::Esc : key::Enter, key::Enter, key::Enter, key::Esc, key::Enter});
     if (holder > 0) {
+      EXPECT_NE(shown.find("Incerc sa blochez fisierul "), std::string::npos);
+      EXPECT_NE(shown.find(" Reluare "), std::string::npos);
       ::close(release);
       ::waitpid(holder, nullptr, 0);
     }
@@ -754,6 +761,31 @@ TEST_F(OperationsRun, LogCarriesTheMonthInForce) {
   EXPECT_NE(log.find("20261201"), std::string::npos);         // the start record
   EXPECT_NE(log.find("20260901"), std::string::npos) << log;  // the records after the change
   EXPECT_NE(shown.find("- TVAI Societate:"), std::string::npos);
+}
+
+// Whether views and prints are logged is the installation's parameter
+// JURNAL_OPERATII / JRN_VIEWPRINT, read once the run's records are read.
+TEST_F(OperationsRun, ViewAndPrintLoggingFollowsTheParameter) {
+  for (const char* setting : {"NU", "DA", "da"}) {
+    SCOPED_TRACE(setting);
+    {
+      std::unique_ptr<table::Table> t;
+      ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/STARE.DBF", {}, nullptr, &t).ok());
+      ASSERT_TRUE(t->goTop().ok());
+      std::string memo = t->get(t->fieldPos("DESCR")).str();
+      std::size_t at = memo.find("JRN_VIEWPRINT = \"");
+      ASSERT_NE(at, std::string::npos);
+      memo.replace(at + 17, 2, setting);
+      ASSERT_TRUE(t->lockRecord().ok());
+      ASSERT_TRUE(t->put(t->fieldPos("DESCR"), Value::chr(memo)).ok());
+      ASSERT_TRUE(t->close().ok());
+    }
+    bool logged = false;
+    atEnd = [&logged](Runtime& rt) { logged = rt.eval("H_LOGVPSTATE()").logical(); };
+    Ended e = run({key::Esc, key::Enter});
+    EXPECT_EQ(e.level, 0) << e.text;
+    EXPECT_EQ(logged, std::string(setting) != "NU");
+  }
 }
 
 // SIGTERM (likewise SIGHUP, SIGINT) reported by the terminal: the run ends

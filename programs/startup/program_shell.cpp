@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/core_state.h"
 #include "core/register_core.h"
@@ -64,11 +66,20 @@ ProgramShell openProgram(const EditionHooks& ed, std::unique_ptr<term::Backend> 
   tk.setColourTable(colours);
   ui::installMenuPullDown(tk);
   CoreState& cs = coreState(rt);
-  cs.console = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   Runtime* r = &rt;
   const EditionHooks* e = &ed;
-  cs.endHook = [r, e](int level) {
+  // The console echo of an end waits until the terminal is given back:
+  // written while the program's screen is up, it would go with that screen.
+  auto echo = std::make_shared<std::vector<std::string>>();
+  cs.console = [r, echo](const std::string& line) {
+    if (coreState(*r).ending && r->findExt<ui::UiState>())
+      echo->push_back(line);
+    else
+      std::printf("%s\n", line.c_str());
+  };
+  cs.endHook = [r, e, echo](int level) {
     if (auto* s = r->findExt<ui::UiState>()) s->terminal->restore();
+    for (const std::string& line : *echo) std::printf("%s\n", line.c_str());
     std::printf("%s\n\n", endLine(*e).c_str());
     std::fflush(stdout);
     std::exit(level);

@@ -50,7 +50,7 @@ std::unique_ptr<OpLog> openRunLog(Runtime& rt, const std::string& startText) {
   h_GetAccesMode(rt, {slotOf(rt, "hlog")});
   if (!logWritable(rt)) h_End(rt, 1, kOpLogReadOnly);
   auto log = std::make_unique<OpLog>(opLogConfigFor(rt));
-  log->state(true);
+  log->state(true, viewPrintLogged(rt));
   useRunLog(rt, *log);  // formulas write through the run's own log
   installFatalLog(rt, *log);
   OpContext ctx = runContext();

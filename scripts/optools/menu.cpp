@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "platform/table/workareas.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/store/hooks.h"
@@ -263,6 +264,7 @@ bool xXls(Runtime& rt) {
   req.confirm = Value::chr("E");
   if (gcmdBegin(rt, req)) {
     ActiveGuard guard(rt, true);
+    table::AreasHeld held(coreState(rt).areas);  // the browse keeps its tables
     (void)gcmdRun(rt);
   }
   return true;
@@ -278,7 +280,10 @@ bool xViewCol(Runtime& rt) {
   }
   std::string saved;
   if (tk) saved = tk->term().save(0, 0, tk->maxRow(), tk->maxCol());
-  (void)gcmdExec(rt, std::string(kHookXCamp));
+  {
+    table::AreasHeld held(coreState(rt).areas);  // the browse keeps its tables
+    (void)gcmdExec(rt, std::string(kHookXCamp));
+  }
   if (tk) tk->term().restore(0, 0, tk->maxRow(), tk->maxCol(), saved);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "core/oplog.h"
 #include "core/register_records.h"
 #include "core/schema.h"
+#include "platform/table/formula/formula_binding.h"
 #include "platform/table/test_util.h"
 #include "platform/term/keys.h"
 #include "platform/term/virtual_backend.h"
@@ -78,7 +79,7 @@ struct BrowseRun : ::testing::Test {
     addCommand("ONOM1", "Alt tabel", "X_T := 98");
     addRows({"A1", "B1", "A2"});
 
-    screen = std::make_unique<testing::TestScreen>(rt);
+    screen = std::make_unique<testing::RecordingScreen>(rt);
     vb = screen->vb;
     tk = screen->tk;
     registerScriptToolFunctions(rt);
@@ -137,7 +138,7 @@ struct BrowseRun : ::testing::Test {
   std::string root;
   Runtime rt;
   testing::TestDataDir data;
-  std::unique_ptr<testing::TestScreen> screen;
+  std::unique_ptr<testing::RecordingScreen> screen;
   term::VirtualBackend* vb = nullptr;
   ui::Toolkit* tk = nullptr;
   table::Table* fac = nullptr;
@@ -150,6 +151,31 @@ TEST_F(BrowseRun, F10RunsTheTablesUserCommandAndLogsIt) {
   EXPECT_EQ(rt.getVar("X_T").num(), 42);
   // The opening record, completed by the closing one after the run.
   EXPECT_EQ(logRecords(), std::vector<std::string>{"O > Executare comanda generala: OFAC1"});
+}
+
+// A user command that opens and closes a table in the browse's own area
+// (or selects another): the browse keeps its table, record and title, and
+// F10 again shows "Operatii/facturi".
+TEST_F(BrowseRun, ACommandThatChangesTheWorkAreaLeavesTheBrowseItsTable) {
+  table::Structure supFields{table::testing::fld("X", 'C', 2)};
+  ASSERT_TRUE(table::Table::create(Env::posix(), root + "SUP2.DBF", supFields).ok());
+  table::registerTableFunctions(rt.registry());
+  addCommand("OFAC3", "Alt fisier",
+             "SELECT(0)\r\nDBUSEAREA(.F., NIL, '" + root +
+                 "SUP2.DBF', 'sup2')\r\n"
+                 "DBCLOSEAREA()\r\nDBSELECTAREA(0)");
+  auto w = browse();
+  vb->keys({key::Down, key::F10, key::Down, key::Enter, key::F10});
+  vb->keys({key::Esc, key::Esc});
+  tk->popupWindow(w);
+  CoreState& s = coreState(rt);
+  EXPECT_EQ(s.areas.table(), fac);
+  EXPECT_EQ(s.areas.alias(), "FAC");
+  EXPECT_EQ(fac->recNo(), 2u);
+  int titles = 0;
+  for (const std::string& shot : screen->screens)
+    titles += shot.find("Operatii/facturi") != std::string::npos;
+  EXPECT_GE(titles, 2);
 }
 
 TEST_F(BrowseRun, ClosedAndOtherTablesCommandsAreNotOffered) {

@@ -1,8 +1,10 @@
 // The fixed-name hooks and the menu run of a user command.
 #include "scripts/store/hooks.h"
 
+#include "core/core_state.h"
 #include "core/oplog.h"
 #include "core/register_records.h"
+#include "platform/table/workareas.h"
 #include "platform/value/text.h"
 #include "scripts/interpreter/interpreter.h"
 #include "scripts/store/sections.h"
@@ -83,7 +85,13 @@ bool runMenuCommand(Runtime& rt, const ListedCommand& cmd) {
   bool opened = log.log('<', ctx, false, std::string(kMenuLogText) + code);
   log.unlock();
   if (!opened) return false;
-  bool ok = gcmdRun(rt, cmd.kind == "w" ? std::string(kSectExecute) : std::string());
+  bool ok;
+  {
+    // The command works in tables of its own: whatever it selects, opens or
+    // closes, the screen it was run from gets its tables back.
+    table::AreasHeld held(coreState(rt).areas);
+    ok = gcmdRun(rt, cmd.kind == "w" ? std::string(kSectExecute) : std::string());
+  }
   if (log.lock(ctx, true)) {
     log.log('>', ctx);
     log.unlock();

@@ -13,6 +13,7 @@
 #include "core/errorlog.h"
 #include "core/locks.h"
 #include "core/register_core.h"
+#include "core/register_dates.h"
 #include "core/register_records.h"
 #include "core/schema.h"
 #include "core/schema_demo.h"
@@ -216,6 +217,35 @@ TEST(CoreUiHooks, ApplicationPickListHandsTheCodeBackIntoTheField) {
   EXPECT_TRUE(k.seen("Alegere fisier culori"));
   EXPECT_TRUE(k.seen(" Fisier culori "));
   EXPECT_EQ(cs.areas.current(), 1);
+}
+
+// H_WAITBLOCK: the window titled by the text given (or an untitled one)
+// with "Asteptati !" is on the screen while the action runs, and the screen
+// is as it was afterwards.
+TEST(CoreUiHooks, WaitBlockShowsItsWindowWhileTheActionRuns) {
+  Runtime rt;
+  registerDateFunctions(rt.registry());
+  Toolkit& tk = attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(
+                                 new term::VirtualBackend(25, 80, false))));
+  auto screen = [&tk] {
+    std::string all;
+    for (int r = 0; r <= tk.term().maxRow(); ++r) all += tk.term().cells().rowText(r) + "\n";
+    return all;
+  };
+  std::vector<std::string> during;
+  rt.registry().addCallable("ECRAN_ACUM", [&](Runtime&, Args&) {
+    during.push_back(screen());
+    return Value::num(42);
+  });
+  const std::string before = screen();
+  EXPECT_EQ(rt.eval("H_WAITBLOCK(' Incarcare descrieri ', {|| ECRAN_ACUM()})").num(), 42);
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(rt.eval("H_WAITBLOCK(NIL, {|| ECRAN_ACUM()})").num(), 42);
+  EXPECT_EQ(screen(), before);
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_NE(during[0].find(" Incarcare descrieri "), std::string::npos) << during[0];
+  EXPECT_NE(during[0].find("Asteptati !"), std::string::npos) << during[0];
+  EXPECT_NE(during[1].find("Asteptati !"), std::string::npos) << during[1];
 }
 
 // An unattended run has no terminal to wait on, yet a lock held by another

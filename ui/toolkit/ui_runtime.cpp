@@ -7,6 +7,11 @@
 #include "ui/desk/tool_targets.h"
 
 namespace qv::ui {
+namespace {
+
+constexpr std::string_view kWaitText = "Asteptati !";
+
+}  // namespace
 
 Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
   auto state = std::make_shared<UiState>();
@@ -48,6 +53,35 @@ Toolkit& attachUi(Runtime& rt, std::unique_ptr<term::Terminal> terminal) {
     int chosen = tkp->pullDown(spec);
     if (chosen <= 0) return std::nullopt;
     return chosen;
+  };
+  // H_WAITBLOCK's window: the window given (a window object) or one titled
+  // by the text given, showing "Asteptati !" while the action runs; closed
+  // after it, innermost first.
+  auto waits = std::make_shared<std::vector<WindowRef>>();
+  core.waitWindow = [tkp, waits](const Value& window, bool open) {
+    if (!open) {
+      if (waits->empty()) return;
+      WindowRef w = waits->back();
+      waits->pop_back();
+      tkp->destroyWindow(w);
+      tkp->term().flush();
+      return;
+    }
+    WindowRef w = windowOf(window);
+    if (!w) {
+      std::optional<std::string> title;
+      if (window.isText() && !window.str().empty()) title = window.str();
+      w = tkp->newMessage("", std::nullopt, std::nullopt, std::nullopt, std::nullopt, title,
+                          Value(), {std::string(kWaitText)});
+    }
+    tkp->createWindow(w);
+    if (!w->has('m')) {  // a window of the caller's: the text on its first client row
+      const int inner = std::max(0, w->right - w->clientCol);
+      const int col = w->clientCol + std::max(0, (inner - static_cast<int>(kWaitText.size())) / 2);
+      tkp->term().say(w->clientRow, col, std::string(kWaitText));
+    }
+    tkp->term().flush();
+    waits->push_back(w);
   };
   setCoreUiHooks(rt, std::move(core));
   installFormCalculator(tk);  // F1 on a numeric field opens the calculator

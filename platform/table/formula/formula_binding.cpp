@@ -179,8 +179,9 @@ void TableBinding::putField(int area, int pos, const Value& v) {
   if (!s.ok()) raise(s, "FIELDPUT");
 }
 
-void TableBinding::raise(const Status& s, const char* operation) {
+void TableBinding::raise(const Status& s, const char* operation, const std::string& file) {
   Error e;
+  e.fileName = file;
   e.subsystem = "DBFNTX";
   e.operation = operation;
   e.description = s.toString();

@@ -49,8 +49,9 @@ class TableBinding final : public WorkAreaAccess, public KeyCompiler {
   Status compile(Table& t, std::string_view text, std::unique_ptr<KeyExpr>* out) override;
   // The area a table is open in (0 when none).
   int areaOfTable(const Table* t) const;
-  // Raises a table failure as a run-time error of the operation.
-  void raise(const Status& s, const char* operation);
+  // Raises a table failure as a run-time error of the operation; `file` is
+  // the file an open or create step was given, named by the error.
+  void raise(const Status& s, const char* operation, const std::string& file = {});
 
  private:
   Runtime& rt_;

@@ -39,7 +39,7 @@ class FormulaTables : public ::testing::Test {
     }
     ASSERT_TRUE(t->unlockAll().ok());
   }
-  Value eval(const char* text) { return rt.eval(text, Reach::Script); }
+  Value eval(const std::string& text) { return rt.eval(text, Reach::Script); }
   TempDir d;
   Runtime rt;
   WorkAreas areas;
@@ -216,6 +216,72 @@ TEST_F(FormulaTables, FiltersLocksAndErrors) {
   EXPECT_FALSE(eval("NETERR()").logical());
   EXPECT_EQ(eval("LASTREC()").num(), 5);
   EXPECT_EQ(areas.table()->lockedRecords().size(), 3u);
+}
+
+// A table opened from a formula stands on its first record; an open or a
+// create that fails names the file it was given (upper case, extension
+// added), a missing file and a missing folder alike.
+TEST_F(FormulaTables, DbUseAreaOpensOnTheFirstRecordAndErrorsNameTheFile) {
+  eval("DBUSEAREA(.T., NIL, '" + d.file("nomm") + "', 'n2', .T., .F.)");
+  EXPECT_EQ(eval("ALIAS()").str(), "N2");
+  EXPECT_EQ(eval("RECNO()").num(), 1);
+  EXPECT_FALSE(eval("EOF()").logical());
+  EXPECT_EQ(eval("CODE").str(), "B1  ");
+  eval("DBCLOSEAREA()");
+  std::vector<Error> seen;
+  rt.setErrorHandler([&](Runtime&, Error& e) {
+    seen.push_back(e);
+    return ErrorAction::fail();
+  });
+  const std::string missingFolder = d.file("nodir") + "/x";
+  eval("DBUSEAREA(.T., NIL, '" + d.file("nofile") + "', 'nf', .T., .F.)");
+  eval("DBUSEAREA(.T., NIL, '" + missingFolder + "', 'nf', .T., .F.)");
+  eval("DBSELECTAREA(1), DBSETINDEX('" + d.file("noidx") + "')");
+  eval("DBCREATE('" + missingFolder + "', {{'A', 'C', 2, 0}})");
+  ASSERT_EQ(seen.size(), 4u);
+  const std::string expected[] = {d.file("NOFILE.DBF"), d.file("nodir") + "/X.DBF",
+                                  d.file("NOIDX.NTX"), d.file("nodir") + "/X.DBF"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen[i].fileName, expected[i]) << i;
+    EXPECT_NE(seen[i].osCode, 0) << i;
+  }
+  EXPECT_EQ(seen[0].osCode, 2);
+  EXPECT_EQ(seen[1].osCode, 3);
+}
+
+// A run under hold (a user command over a browse) may select, open and close
+// as it likes: afterwards the tables open before are back in their areas,
+// the same tables on the same records, and the area current before is
+// current again.
+TEST_F(FormulaTables, UnderHoldTheTablesOpenBeforeComeBack) {
+  ASSERT_TRUE(Table::create(Env::posix(), d.file("SUP2.DBF"), {fld("X", 'C', 2)}).ok());
+  rt.setVar("SUP2", Value::chr(d.file("SUP2.DBF")));
+  rt.setVar("NOMM", Value::chr(d.file("NOMM.DBF")));
+  const char* runs[] = {
+      "DBUSEAREA(.F., NIL, SUP2, 'sup2'), DBCLOSEAREA()",
+      "DBSELECTAREA(0), DBUSEAREA(.F., NIL, SUP2, 'sup2'), DBCLOSEAREA()",
+      "DBSELECTAREA(0), DBUSEAREA(.F., NIL, SUP2, 'sup2')",
+      "DBCLOSEALL()",
+      "DBCLOSEAREA(), DBUSEAREA(.T., NIL, NOMM, 'nomm'), DBGOTO(4)",
+  };
+  Table* before = areas.table(1);
+  for (const char* run : runs) {
+    SCOPED_TRACE(run);
+    eval("DBGOTO(3)");
+    const std::uint64_t stamp = areas.stamp(1);
+    areas.hold();
+    eval(run);
+    areas.release();
+    EXPECT_EQ(areas.current(), 1);
+    EXPECT_EQ(areas.table(1), before);
+    EXPECT_EQ(areas.stamp(1), stamp);
+    EXPECT_EQ(eval("ALIAS()").str(), "NOMM");
+    EXPECT_EQ(eval("RECNO()").num(), 3);
+    EXPECT_EQ(areas.areaOf("nomm"), 1);
+  }
+  // Closing for good once no hold is left.
+  EXPECT_TRUE(areas.close(1).ok());
+  EXPECT_EQ(areas.table(1), nullptr);
 }
 
 // A key over a memo moves with the memo's text.

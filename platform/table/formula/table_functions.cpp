@@ -25,11 +25,18 @@ Table* current(Runtime& rt) {
   return b ? b->areas().table() : nullptr;
 }
 
-// Runs a table step; a failure goes through the error route.
-bool check(Runtime& rt, const Status& s, const char* op) {
+// Runs a table step; a failure goes through the error route (naming `file`,
+// the table or index the step opens or creates).
+bool check(Runtime& rt, const Status& s, const char* op, const std::string& file = {}) {
   if (s.ok()) return true;
-  if (TableBinding* b = binding(rt)) b->raise(s, op);
+  if (TableBinding* b = binding(rt)) b->raise(s, op, file);
   return false;
+}
+
+// The file a name given to an open or create step stands for.
+std::string fileOf(Runtime& rt, const std::string& name, const char* ext) {
+  TableBinding* b = binding(rt);
+  return tableFileName(b ? b->areas().settings() : defaultTableSettings(), name, ext);
 }
 
 // The area named by a number or an alias argument (current when NIL).
@@ -155,7 +162,8 @@ Value fDbsetorder(Runtime& rt, Args& a) {
 }
 Value fDbsetindex(Runtime& rt, Args& a) {
   TableBinding* b = binding(rt);
-  if (b && b->areas().table()) check(rt, b->areas().openIndex(a[0].str()), "DBSETINDEX");
+  if (b && b->areas().table())
+    check(rt, b->areas().openIndex(a[0].str()), "DBSETINDEX", fileOf(rt, a[0].str(), ".NTX"));
   return Value();
 }
 Value fDbfilter(Runtime& rt, Args&) {
@@ -319,7 +327,11 @@ Value fDbusearea(Runtime& rt, Args& a) {
   m.exclusive = a[4].isLogical() && !a[4].logical();
   m.readOnly = a[5].logical();
   Status s = b->areas().use(a[2].str(), a[3].isText() ? a[3].str() : "", m);
-  if (!s.is(StatusCode::Locked)) check(rt, s, "DBUSEAREA");
+  if (s.ok()) {
+    check(rt, b->areas().table()->goTop(), "DBUSEAREA");  // a table opens on its first record
+  } else if (!s.is(StatusCode::Locked)) {
+    check(rt, s, "DBUSEAREA", fileOf(rt, a[2].str(), ".DBF"));
+  }
   return Value();
 }
 Value fDbclosearea(Runtime& rt, Args&) {
@@ -347,7 +359,8 @@ Value fDbcreate(Runtime& rt, Args& a) {
   TableBinding* b = TableBinding::of(rt);
   Env& env = b ? b->areas().env() : Env::posix();
   const TableSettings& ts = b ? b->areas().settings() : defaultTableSettings();
-  check(rt, Table::create(env, tableFileName(ts, a[0].str(), ".DBF"), s), "DBCREATE");
+  const std::string file = tableFileName(ts, a[0].str(), ".DBF");
+  check(rt, Table::create(env, file, s), "DBCREATE", file);
   return Value();
 }
 
