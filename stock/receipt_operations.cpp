@@ -126,6 +126,9 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
   // ends (an error of the type's script unwinds through here).
   rundata::FilterOff filterOff(*t);
   std::uint32_t added = 0;
+  // The list starts on the current receipt's type.
+  if (!t->eof() && !t->deleted())
+    rundata::standOnType(rt, text(*t, col::NRJUR), text(*t, col::TIPDCM), text(*t, col::MODEL));
   std::optional<Value> chosen =
       callByName(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(jur)});
   table::Table* tdoc = area(rt, "tdoc");

@@ -198,7 +198,7 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
     const char *answer, *number, *state;
   } cases[] = {{"N", "240004", "   "}, {"D", "240005", "V  "}};
   for (const auto& c : cases) {
-    keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+    keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
     keys().type("01");
     keys().keys({key::Enter, key::Enter});
     keys().type("0001");
@@ -231,6 +231,18 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
   }
 }
 
+TEST_F(ReceiptScreens, TheAddsListOfTypesStartsOnTheCurrentReceiptsType) {
+  // Enter takes the type the list starts on; Esc leaves the form.
+  for (const char* number : {testing::kImport, testing::kInternal}) {
+    ASSERT_TRUE(ws->at(number));
+    const std::string type = trimBlanks(ws->field("tran", "TIPDCM").str());
+    keys().keys({key::Enter, key::Esc, key::Esc});
+    EXPECT_TRUE(run("OP_TRAN('A')").logical());
+    EXPECT_TRUE(shown("Tip: " + type)) << number;
+    EXPECT_EQ(keys().scriptLeft(), 0u);
+  }
+}
+
 // A run-time error inside a command of the browse (a print function, the
 // type's validation script) shows its message and leaves the user in the
 // browse: the keys after it still reach the browse, which Esc leaves.
@@ -257,8 +269,8 @@ TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
   // The validation script of the type refers to a variable nobody declared:
   // "Validare finala" tells it, the receipt stays open and whole.
   setSection("VALIDARE", "#INCEPUT\r\n    #DACA XR_CANTX<=0\r\n        #ABANDON\r\n");
-  keys().keys({key::Enter, key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter,
-               key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Enter, key::Right, key::Right, key::Right, key::Enter, key::Home, key::Down,
+               key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -288,7 +300,7 @@ TEST_F(ReceiptScreens, TheHeaderTheFreeTextAndTheLotsAreOneMultiWindow) {
   });
   // The header as in an add: warehouse 01, supplier F-0001, invoice F 77 of
   // the 10th; Tab saves it and goes to the free text.
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -481,7 +493,7 @@ TEST_F(ReceiptScreens, F1OnADueDateOpensTheCalculatorFromTheDocumentsDate) {
   // The header of an add up to the supplier's document of the 10th; on its
   // due date F1, 5 more days in the calculator, Ctrl W; Tab saves; the lot
   // window: Esc, Esc, Enter; no validation.
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -510,7 +522,7 @@ TEST_F(ReceiptScreens, F1OnALetterAndOnTheVatOperationPickFromTheirLists) {
   // letter offered; the document and its date; on the VAT operation F1, Esc,
   // then typed; Tab saves; the lot window: Esc, Esc, Enter; no validation.
   // Each list waits on the screen for its first key.
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
