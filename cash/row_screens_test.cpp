@@ -10,9 +10,11 @@
 #include "cash/cash_testkit.h"
 #include "cash/register_sheets.h"
 #include "cash/row_browse.h"
+#include "cash/row_form.h"
 #include "cash/row_screens.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
+#include "parties/register_parties.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
@@ -664,6 +666,58 @@ TEST_F(IncScreens, F1OnACollectionsInvoiceListsThePartnersUnpaidInvoices) {
     screen->tk->term().read(0);
   }
   EXPECT_EQ(typed, (std::vector<int>{key::CtrlY, '0', '0', '0', '2', '0', '2'}));
+}
+
+TEST_F(IncScreens, F1OnACollectionsInvoiceWithoutPartnerListsTheInvoicesToCollect) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+  int day = 1;
+  for (auto [number, collected] : {std::tuple{"000201", 600.0}, std::tuple{"000202", 0.0}})
+    ws->append("fac", {{"NRJUR", c("MVF  ")},
+                       {"TIP", c("FTVA ")},
+                       {"NRFAC", c(number)},
+                       {"DATAFAC", d(day++)},
+                       {"TIPBENEF", c("F")},
+                       {"CODBENEF", c("0001")},
+                       {"STARE", c("V  ")},
+                       {"CODL", c("F1")},
+                       {"VALINC", n(600)},
+                       {"VALPLA", n(collected)},
+                       {"NB_UPD", n(0)}});
+  // A collection with no partner yet: 000201 is collected, 000202 is not.
+  ws->rt.setVar("INC_TIPIP", c("I"));
+  ws->rt.setVar("INC_FL", c("I+"));
+  ws->rt.setVar("INC_TIPPART", c("F"));
+  ws->rt.setVar("INC_PARTENER", c("       "));
+  ws->rt.setVar("INC_MONEDA", c("   "));
+  keys().keys({key::Esc});
+  (void)run("X_LISTA_FACTURI(3, 0, 20, .F.)");
+  EXPECT_TRUE(shown("Facturi/iesiri")) << last();
+  EXPECT_TRUE(shown("000202")) << last();
+  EXPECT_FALSE(shown("000201")) << last();
+}
+
+TEST_F(IncScreens, F1OnThePartnersCodeListsThePartnersOfItsKind) {
+  // The payer's code of a collection: F1 lists the firms, Enter types the
+  // code chosen without the kind's "F-".
+  parties::registerPartiesFunctions(ws->rt.registry());
+  ws->rt.setVar("INC_TIPIP", c("I"));
+  ws->rt.setVar("INC_TIPPART", c("F"));
+  const entity::FormMode add{.op = 'A'};
+  bool offered = false;
+  for (const entity::FormField& f : incFields(ws->rt, add))
+    if (f.field == "PARTENER" && f.helpRun) {
+      offered = true;
+      keys().keys({key::Enter});
+      f.helpRun(ws->rt, 3, 0, 20);
+    }
+  ASSERT_TRUE(offered);
+  EXPECT_TRUE(shown("Firme")) << last();
+  std::string typed;
+  while (auto k = screen->tk->term().peek()) {
+    typed += *k == key::CtrlY ? '^' : static_cast<char>(*k);
+    screen->tk->term().read(0);
+  }
+  EXPECT_EQ(typed, "^0001");
 }
 
 TEST_F(IncScreens, TheExplanationListsComeFromTheDictionary) {

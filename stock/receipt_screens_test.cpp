@@ -550,6 +550,27 @@ TEST_F(ReceiptScreens, F1OnALetterAndOnTheVatOperationPickFromTheirLists) {
   EXPECT_EQ(ws->field("tran", "OPTVA").str(), "1Aa  ");
 }
 
+TEST_F(ReceiptScreens, F1OnTheSupplierOpensThePartnersList) {
+  // F1 on the supplier's code: the firms; Enter types the one chosen.
+  parties::registerPartiesFunctions(ws->rt.registry());
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter, key::F1});
+  keys().push(term::Event{key::Enter}, 100);
+  keys().keys({key::Enter});  // the code chosen, accepted
+  keys().type("F");
+  keys().type("77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  EXPECT_TRUE(shown("Firme"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "FURNIZOR").str(), "0001   ");
+  EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
+}
+
 TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
   struct Case {
     const char* number;
