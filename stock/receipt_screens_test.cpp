@@ -188,6 +188,17 @@ TEST_F(ReceiptScreens, AltLPrintsAndF2ListsTheUnpaidOfTheReceiptUnderTheCursor) 
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+TEST_F(ReceiptScreens, F2ListsTheSuppliersUnpaidWithTheDemosConstant) {
+  // The demo names the number of documents F2 reads (NRFAC_PLA_F2): the
+  // list opens without a word about a missing constant.
+  ASSERT_TRUE(ws->at(testing::kValidated));
+  ws->messages.clear();
+  keys().keys({key::Esc});
+  (void)run("HLP_TRANNEIN()");
+  EXPECT_TRUE(shown("Fact. neplatite: ")) << screen->screens.back();
+  EXPECT_EQ(ws->messages, std::vector<std::string>{});
+}
+
 TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePullDown) {
   // The internal type (the second the journal offers); the number, model
   // and date as proposed; warehouse 01, supplier F-0001, invoice F 77 of
