@@ -183,6 +183,11 @@ bool removeReceipt(Runtime& rt, const entity::EntityDef& def) {
   if (table::Table* t = area(rt, "tran"); !t || t->eof()) return false;
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk || !x_AccesTest(rt, "D") || !entity::readBuffer(rt, def)) return false;
+  // What may not go is refused before the question.
+  if (const std::string why = receiptDeleteRefusal(rt); !why.empty()) {
+    sayError(rt, why);
+    return false;
+  }
   {
     ui::WindowRef form = entity::getsEntity(rt, def, {'D', false, 1, ""});
     ui::WindowScope shown(*tk, form);

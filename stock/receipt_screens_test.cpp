@@ -582,7 +582,7 @@ TEST_F(ReceiptScreens, F1OnTheSupplierOpensThePartnersList) {
   EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
 }
 
-TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
+TEST_F(ReceiptScreens, TheDeleteRefusesWhatMayNotGoThenAsks) {
   struct Case {
     const char* number;
     std::string message;  // "" = deleted
@@ -594,10 +594,9 @@ TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
   for (const Case& c : cases) {
     ws->messages.clear();
     ASSERT_TRUE(ws->at(c.number));
-    keys().keys({key::Enter});  // "Stergeti ? [D/N] : " D
+    // Refused before the question is asked.
     EXPECT_TRUE(run("TRAN_DELETE()").logical() == false) << c.number;
-    EXPECT_TRUE(shown("STERGERE RECEPTIE")) << c.number;
-    EXPECT_TRUE(shown("Stergeti ? [D/N] :")) << c.number;
+    EXPECT_FALSE(shown("Stergeti ? [D/N] :")) << c.number;
     EXPECT_EQ(ws->messages, std::vector<std::string>{c.message}) << c.number;
     ASSERT_TRUE(ws->at(c.number)) << "still there";
   }
