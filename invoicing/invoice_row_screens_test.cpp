@@ -360,6 +360,10 @@ TEST_F(RowScreens, ARowAddedThroughTheWindowTakesTheLotPicked) {
     ++forms;
     EXPECT_EQ(scripts::testing::openRightEdges(s), std::vector<int>{}) << s;
     EXPECT_NE(s.find("Centru stoc:"), std::string::npos) << s;
+    // The lot's provenance as its text, once the lot is chosen.
+    if (s.find("Receptie: 240003") != std::string::npos) {
+      EXPECT_NE(s.find("Tip: INTERN"), std::string::npos) << s;
+    }
   }
   EXPECT_GT(forms, 0);
 }
