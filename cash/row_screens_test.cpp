@@ -84,6 +84,23 @@ class IncScreens : public testing::Cash {
     std::string explanation, account;
   };
 
+  // A validated, collectable ("F1") invoice of F-0001 of the day-th, of
+  // which `collected` is collected.
+  void addInvoice(const char* number, int day, double lei, double collected = 0) {
+    ws->append("fac", {{"NRJUR", c("MVF  ")},
+                       {"TIP", c("FTVA ")},
+                       {"NRFAC", c(number)},
+                       {"DATAFAC", d(day)},
+                       {"TIPBENEF", c("F")},
+                       {"CODBENEF", c("0001")},
+                       {"STARE", c("V  ")},
+                       {"CODL", c("F1")},
+                       {"CONT", c("4111")},
+                       {"VALINC", n(lei)},
+                       {"VALPLA", n(collected)},
+                       {"NB_UPD", n(0)}});
+  }
+
   // Collects 1000.00 on invoice 000201 of partner F-0001 with " Repartizare ",
   // each generated row continued (the rest, with an account typed,
   // validated); the rows of the spread.
@@ -91,18 +108,7 @@ class IncScreens : public testing::Cash {
                                       const std::optional<RestTyped>& rest = std::nullopt) {
     EXPECT_TRUE(h_UseAlias(ws->rt, {"fac"}));
     int day = 1;
-    for (auto [number, lei] : open)
-      ws->append("fac", {{"NRJUR", c("MVF  ")},
-                         {"TIP", c("FTVA ")},
-                         {"NRFAC", c(number)},
-                         {"DATAFAC", d(day++)},
-                         {"TIPBENEF", c("F")},
-                         {"CODBENEF", c("0001")},
-                         {"STARE", c("V  ")},
-                         {"CODL", c("F1")},
-                         {"CONT", c("4111")},
-                         {"VALINC", n(lei)},
-                         {"NB_UPD", n(0)}});
+    for (auto [number, lei] : open) addInvoice(number, day++, lei);
     term::VirtualBackend& keys = this->keys();
     // The type list: the first type. The form: to the invoice, then the
     // amount.
@@ -670,19 +676,8 @@ TEST_F(IncScreens, F1OnACollectionsInvoiceListsThePartnersUnpaidInvoices) {
 
 TEST_F(IncScreens, F1OnACollectionsInvoiceWithoutPartnerListsTheInvoicesToCollect) {
   ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
-  int day = 1;
-  for (auto [number, collected] : {std::tuple{"000201", 600.0}, std::tuple{"000202", 0.0}})
-    ws->append("fac", {{"NRJUR", c("MVF  ")},
-                       {"TIP", c("FTVA ")},
-                       {"NRFAC", c(number)},
-                       {"DATAFAC", d(day++)},
-                       {"TIPBENEF", c("F")},
-                       {"CODBENEF", c("0001")},
-                       {"STARE", c("V  ")},
-                       {"CODL", c("F1")},
-                       {"VALINC", n(600)},
-                       {"VALPLA", n(collected)},
-                       {"NB_UPD", n(0)}});
+  addInvoice("000201", 1, 600, 600);
+  addInvoice("000202", 2, 600);
   // A collection with no partner yet: 000201 is collected, 000202 is not.
   ws->rt.setVar("INC_TIPIP", c("I"));
   ws->rt.setVar("INC_FL", c("I+"));
