@@ -239,6 +239,8 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
     EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
     EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
     EXPECT_EQ(ws->field("tran", "STARE").str(), c.state) << c.answer;
+    // The VAT operation the type allows (its initialisation's list).
+    EXPECT_EQ(ws->field("tran", "OPTVA").str(), "1Ix  ") << c.answer;
   }
 }
 
@@ -529,6 +531,7 @@ TEST_F(ReceiptScreens, F1OnALetterAndOnTheVatOperationPickFromTheirLists) {
   parties::registerPartiesFunctions(ws->rt.registry());
   business::registerBusinessFunctions(ws->rt.registry());
   setSection("MACHETA", "CHJ");
+  setSection("INITIALIZARE", "");  // the type lists no VAT operation
   // The header of an add up to the supplier; on its letter F1 and the
   // letter offered; the document and its date; on the VAT operation F1, Esc,
   // then typed; Tab saves; the lot window: Esc, Esc, Enter; no validation.
