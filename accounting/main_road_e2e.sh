@@ -53,7 +53,7 @@ keys Enter
 check "the receipts" "Receptii [ 1. Receptii]"
 keys Right Right Right Enter
 check "receipt types" "NIRC"
-keys Down Enter
+keys Home Down Enter
 check "receipt form" "ADAUGARE RECEPTIE"
 keys Enter Enter Enter
 type_in 01
