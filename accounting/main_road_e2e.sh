@@ -53,7 +53,7 @@ keys Enter
 check "the receipts" "Receptii [ 1. Receptii]"
 keys Right Right Right Enter
 check "receipt types" "NIRC"
-keys Down Enter
+keys Home Down Enter
 check "receipt form" "ADAUGARE RECEPTIE"
 keys Enter Enter Enter
 type_in 01
@@ -93,7 +93,7 @@ qbrani_entry "Facturi/Iesiri"
 check "the invoices" "Facturi/iesiri [ 1. Facturi-lei]"
 keys Right Right Right Enter
 check "invoice types" "Adaugare document"
-keys Down Enter
+keys Home Down Enter
 check "invoice form" "ADAUGARE FACTURA/DOC.IESIRE"
 type_in QVA
 keys Enter Enter Enter Enter Enter
@@ -133,7 +133,7 @@ check "the cash journal" "Incasari si plati / Casa"
 qbrani_bar "Adaugare"
 keys Enter
 check "cash document types" "Adaugare document"
-keys Enter
+keys Home Enter
 check "collection form" "ADAUGARE INCASARE / Casa"
 keys Enter Enter Enter Enter Enter Enter
 type_in 000001

@@ -37,7 +37,7 @@ check "its opening balance" "MIC   ${yy}0000"
 qbrani_bar "Adaugare"
 keys Enter
 check "document types" "Adaugare document"
-keys Enter
+keys Home Enter
 check "add form" "ADAUGARE INCASARE / Casa"
 check "the new sheet" "Nr.fila: ${yy}0001"
 keys Enter Enter Enter Enter Enter Enter Enter
@@ -91,7 +91,7 @@ absent "the list's pull-down closed" "Fila tip borderou"
 qbrani_bar "Adaugare"
 keys Enter
 check "document types again" "Adaugare document"
-keys Enter
+keys Home Enter
 check "second add form" "ADAUGARE INCASARE / Casa"
 check "the next sheet" "Nr.fila: ${yy}0002"
 keys Enter Enter Enter Enter Enter Enter

@@ -30,7 +30,7 @@ check "its opening balance" "1000.00 EUR      4950.00"
 qbrani_bar "Adaugare"
 keys Enter
 check "document types" "Adaugare document"
-keys Enter
+keys Home Enter
 check "add form" "ADAUGARE INCASARE / Banca"
 keys Enter Enter Enter Enter Enter Enter
 type_in 000778

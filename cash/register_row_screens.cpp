@@ -120,7 +120,8 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
       0, 3);
   // X_LISTA_FACTURI(top, left, bottom, lEnter): F1 of the document field:
   // for collections the partner's unpaid invoices (HLP_FACNEIN), without a
-  // partner the invoices of "MVF  " in the journal's currency (HLP_FAC),
+  // partner the invoices of "MVF  " in the journal's currency still to
+  // collect (HLP_FAC, its rest filtered on ">0"),
   // for a VAT-only type ("T") the invoices with VAT on collection
   // (HLP_FACTVAI); for payments the receipts of the part letter, of the
   // row's partner when it has one.
@@ -146,7 +147,8 @@ void registerRowScreenFunctions(Registry& reg, const entity::EntityRef& def) {
           else
             r = callByName(rt, "HLP_FAC",
                            {a[0], a[1], a[2], args[3], Value::chr("MVF"), Value::chr(""),
-                            Value::chr(""), Value::chr(var(col::MONEDA)), Value::chr("")});
+                            Value::chr(""), Value::chr(var(col::MONEDA)), Value::chr(""),
+                            Value::logical(false), Value::logical(true)});
           return r ? *r : Value::logical(false);
         }
         args.push_back(Value::chr(var(col::TIPFACT)));

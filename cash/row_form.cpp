@@ -332,6 +332,7 @@ void partnerBlock(const FormMode& mode, std::vector<FormField>& out, int& r, boo
   a.add("-", col::PARTENER, 7, Edit::MainDoc).valid = [mode](Runtime& rt, const Value& v) {
     return partnerRule(rt, v, mode);
   };
+  out.back().helpRun = entity::partnerHelp("INC_TIPPART", "INC_DATA");
   out.back().refreshes = {"OBSPART", "CONTCR", "CONTIT", "OBS1FAC", "OBS2FAC"};
   Row b{out, r++};
   b.add("Explicatii:", col::OBSPART, 40, Edit::Free);

@@ -10,9 +10,11 @@
 #include "cash/cash_testkit.h"
 #include "cash/register_sheets.h"
 #include "cash/row_browse.h"
+#include "cash/row_form.h"
 #include "cash/row_screens.h"
 #include "entity/record/run_tables.h"
 #include "entity/screen_parts.h"
+#include "parties/register_parties.h"
 #include "platform/term/keys.h"
 #include "platform/value/text.h"
 #include "scripts/testing/test_screen.h"
@@ -82,6 +84,23 @@ class IncScreens : public testing::Cash {
     std::string explanation, account;
   };
 
+  // A validated, collectable ("F1") invoice of F-0001 of the day-th, of
+  // which `collected` is collected.
+  void addInvoice(const char* number, int day, double lei, double collected = 0) {
+    ws->append("fac", {{"NRJUR", c("MVF  ")},
+                       {"TIP", c("FTVA ")},
+                       {"NRFAC", c(number)},
+                       {"DATAFAC", d(day)},
+                       {"TIPBENEF", c("F")},
+                       {"CODBENEF", c("0001")},
+                       {"STARE", c("V  ")},
+                       {"CODL", c("F1")},
+                       {"CONT", c("4111")},
+                       {"VALINC", n(lei)},
+                       {"VALPLA", n(collected)},
+                       {"NB_UPD", n(0)}});
+  }
+
   // Collects 1000.00 on invoice 000201 of partner F-0001 with " Repartizare ",
   // each generated row continued (the rest, with an account typed,
   // validated); the rows of the spread.
@@ -89,18 +108,7 @@ class IncScreens : public testing::Cash {
                                       const std::optional<RestTyped>& rest = std::nullopt) {
     EXPECT_TRUE(h_UseAlias(ws->rt, {"fac"}));
     int day = 1;
-    for (auto [number, lei] : open)
-      ws->append("fac", {{"NRJUR", c("MVF  ")},
-                         {"TIP", c("FTVA ")},
-                         {"NRFAC", c(number)},
-                         {"DATAFAC", d(day++)},
-                         {"TIPBENEF", c("F")},
-                         {"CODBENEF", c("0001")},
-                         {"STARE", c("V  ")},
-                         {"CODL", c("F1")},
-                         {"CONT", c("4111")},
-                         {"VALINC", n(lei)},
-                         {"NB_UPD", n(0)}});
+    for (auto [number, lei] : open) addInvoice(number, day++, lei);
     term::VirtualBackend& keys = this->keys();
     // The type list: the first type. The form: to the invoice, then the
     // amount.
@@ -664,6 +672,47 @@ TEST_F(IncScreens, F1OnACollectionsInvoiceListsThePartnersUnpaidInvoices) {
     screen->tk->term().read(0);
   }
   EXPECT_EQ(typed, (std::vector<int>{key::CtrlY, '0', '0', '0', '2', '0', '2'}));
+}
+
+TEST_F(IncScreens, F1OnACollectionsInvoiceWithoutPartnerListsTheInvoicesToCollect) {
+  ASSERT_TRUE(h_UseAlias(ws->rt, {"fac"}));
+  addInvoice("000201", 1, 600, 600);
+  addInvoice("000202", 2, 600);
+  // A collection with no partner yet: 000201 is collected, 000202 is not.
+  ws->rt.setVar("INC_TIPIP", c("I"));
+  ws->rt.setVar("INC_FL", c("I+"));
+  ws->rt.setVar("INC_TIPPART", c("F"));
+  ws->rt.setVar("INC_PARTENER", c("       "));
+  ws->rt.setVar("INC_MONEDA", c("   "));
+  keys().keys({key::Esc});
+  (void)run("X_LISTA_FACTURI(3, 0, 20, .F.)");
+  EXPECT_TRUE(shown("Facturi/iesiri")) << last();
+  EXPECT_TRUE(shown("000202")) << last();
+  EXPECT_FALSE(shown("000201")) << last();
+}
+
+TEST_F(IncScreens, F1OnThePartnersCodeListsThePartnersOfItsKind) {
+  // The payer's code of a collection: F1 lists the firms, Enter types the
+  // code chosen without the kind's "F-".
+  parties::registerPartiesFunctions(ws->rt.registry());
+  ws->rt.setVar("INC_TIPIP", c("I"));
+  ws->rt.setVar("INC_TIPPART", c("F"));
+  const entity::FormMode add{.op = 'A'};
+  bool offered = false;
+  for (const entity::FormField& f : incFields(ws->rt, add))
+    if (f.field == "PARTENER" && f.helpRun) {
+      offered = true;
+      keys().keys({key::Enter});
+      f.helpRun(ws->rt, 3, 0, 20);
+    }
+  ASSERT_TRUE(offered);
+  EXPECT_TRUE(shown("Firme")) << last();
+  std::string typed;
+  while (auto k = screen->tk->term().peek()) {
+    typed += *k == key::CtrlY ? '^' : static_cast<char>(*k);
+    screen->tk->term().read(0);
+  }
+  EXPECT_EQ(typed, "^0001");
 }
 
 TEST_F(IncScreens, TheExplanationListsComeFromTheDictionary) {

@@ -64,9 +64,19 @@ std::vector<std::pair<const char*, std::vector<Row>>> constantDemoRows() {
     intervals.push_back(interval(cod, 31, 60, 2));
     intervals.push_back(interval(cod, 61, 99999, 3));
   }
+  // How many documents the lists of a partner's unpaid documents read (F2
+  // in the receipts and the invoices): 0, all of them.
+  auto count = [](const char* cod, const char* name) {
+    return Row{
+        {col::COD, Value::chr(cod)},   {col::DENUMIRE, Value::chr(name)},
+        {col::TIP, Value::chr("C")},   {col::RVAL, Value::chr("Numar documente (0 = toate)")},
+        {col::VALOARE, Value::num(0)}, {col::NB_UPD, Value::num(0)}};
+  };
   return {{"cf",
            {row("SCADENTA-C", "Zile pana la scadenta facturilor catre clienti", "Contract", 30),
             row("SCADENTA-F", "Zile pana la scadenta facturilor de la furnizori", "Contract", 30),
+            count("NRFAC_PLA_F2", "Receptii citite (F2): facturi neplatite"),
+            count("NRFAC_INC_F2", "Facturi citite (F2): facturi neincasate"),
             brackets("INT-NEINC", "Intervale de vechime ale facturilor neincasate"),
             brackets("INT-NEPLA", "Intervale de vechime ale facturilor neplatite")}},
           {"funi", intervals}};

@@ -17,7 +17,9 @@ constexpr char kPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
 // The invoices': 90 columns, narrow margins, two copies.
 constexpr char kInvoicePage[] = " 62 96 56 90  2  4  2  2  0  0  2";
 
-constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n";
+// The VAT operations an exit of the demo may take: the normal regime.
+constexpr char kSalesInit[] = "# XF_LOPTVA:={'1Ix'}\r\n";
+constexpr char kInvoiceInit[] = "# XF_OBS:='Factura fiscala'\r\n# XF_LOPTVA:={'1Ix'}\r\n";
 
 constexpr char kInvoiceValidation[] =
     "#INCEPUT\r\n"
@@ -208,6 +210,7 @@ Row docType(const char* jur, const char* code, const char* model, const char* na
 Row salesType(const char* jur, const char* code, const char* name, const char* flags) {
   return docType(jur, code, "A", name,
                  sections({{"MACHETA", flags},
+                           {"INITIALIZARE", kSalesInit},
                            {"VALIDARE", kSalesValidation},
                            {"MODEL", kInvoiceForm},
                            {"FORMULE", kInvoiceFields},

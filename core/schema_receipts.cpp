@@ -82,6 +82,9 @@ constexpr char kReceiptTypePosting[] =
     "ROUND(XR_TOTTVA-XR_TVANEDED,2)\r\n"
     "    XR_JRN;XR_TIPREC;XR_NRREC;XR_DATAREC;'TVA vama';'4426';XR_CONTVAMA;XR_TOTTVAVAMA\r\n";
 
+// The VAT operations a receipt of the demo may take: the normal regime.
+constexpr char kReceiptInit[] = "# XR_LOPTVA:={'1Ix'}\r\n";
+
 constexpr char kReceiptPage[] = " 62 96 56 78  2  4 12 12  6  6  1";
 
 Row receiptType(const char* code, const char* name, const char* flags, const char* validation) {
@@ -93,6 +96,7 @@ Row receiptType(const char* code, const char* name, const char* flags, const cha
           {col::DESCH, Value::logical(true)},
           {col::OK, txt("")},
           {col::DESCR, Value::memo(sections({{"MACHETA", flags},
+                                             {"INITIALIZARE", kReceiptInit},
                                              {"VALIDARE", validation},
                                              {"MODEL", kReceiptForm},
                                              {"FORMULE", kReceiptFields},

@@ -78,7 +78,14 @@ Status fillReferenceDemo(Env& env, const std::string& dir) {
                    term("Oper.TVA  /E", "b", 1, "Cota redusa", false),
                    term("Oper.TVA  /I", "1", 1, "Achizitie", false),
                    term("Oper.TVA  /I", "A", 1, "Taxabila", false),
-                   term("Oper.TVA  /I", "a", 1, "Cota standard", false)});
+                   term("Oper.TVA  /I", "a", 1, "Cota standard", false),
+                   // "Ix": VAT in the normal regime (the demo firm does not
+                   // apply VAT on collection), the demo documents' operation
+                   // "1Ix".
+                   term("Oper.TVA  /E", "I", 1, "Regim normal TVA", false),
+                   term("Oper.TVA  /E", "x", 1, "TVA exigibil la livrare", false),
+                   term("Oper.TVA  /I", "I", 1, "Regim normal TVA", false),
+                   term("Oper.TVA  /I", "x", 1, "TVA exigibil la receptie", false)});
 }
 
 }  // namespace qv::schema

@@ -214,6 +214,28 @@ std::function<void(Runtime&, int, int, int)> dictionaryHelp(const std::string& r
   };
 }
 
+std::function<void(Runtime&, int, int, int)> partnerHelp(const std::string& kindVar,
+                                                         const std::string& dateVar) {
+  return [kindVar, dateVar](Runtime& rt, int top, int left, int bottom) {
+    std::string kind = kindVar;
+    if (kindVar.size() > 1) {
+      const Value v = rt.getVar(kindVar);
+      kind = v.isText() ? v.str() : "";
+    }
+    // The field holds the entity code alone (its kind letter is a field of
+    // its own): the list hands back the code without the "F-" prefix.
+    Value code =
+        ui::nativeBlock([](Runtime&, std::vector<Value>& x) { return ui::argOf(x, 0); }, "{|c| c}");
+    std::vector<Value> args{Value::num(top),  Value::num(left),  Value::num(bottom), code,
+                            Value::chr(kind), rt.getVar(dateVar)};
+    if (!rt.registry().find("HLP_PART")) {
+      if (ui::Toolkit* tk = toolkitOf(rt)) tk->beepErr();
+      return;
+    }
+    (void)rt.callFunction("HLP_PART", args);
+  };
+}
+
 std::function<MenuCaptions(const table::Table&)> shorterWithSupplementary(MenuCaptions menu) {
   return [menu](const table::Table& t) {
     MenuCaptions m = menu;

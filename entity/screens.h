@@ -27,6 +27,7 @@
 //
 // Contents: opEntity allEntity viewEntity editEntity addEntity deleteEntity
 //           getsEntity supplementaryRows readWithHook hlpEntity pickStartValue dictionaryHelp
+//           partnerHelp
 //           shorterWithSupplementary NameOrder nameOrderToggle nameOrderKey browseTitle
 //           narrowWidth.
 #pragma once
@@ -83,6 +84,14 @@ std::string pickStartValue(ui::Toolkit& tk, bool* fromField = nullptr);
 // it), centred, typing the chosen term over the value.
 std::function<void(Runtime&, int top, int left, int bottom)> dictionaryHelp(
     const std::string& rubric);
+
+// F1 of the code field of a typed partner: the pick list of the kind the
+// buffer variable `kindVar` holds ("F" when it is not a variable name but
+// the letter itself), at the date in `dateVar` (HLP_PART, by name), typing
+// the code chosen into the field without the kind's prefix; a beep without
+// the list.
+std::function<void(Runtime&, int top, int left, int bottom)> partnerHelp(
+    const std::string& kindVar, const std::string& dateVar);
 
 // The captions `menu` over a table without supplementary fields; over one
 // with them the "Fereastra " entry takes room: the lists read

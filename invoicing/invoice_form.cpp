@@ -479,7 +479,7 @@ void partnerRows(Runtime& rt, const FormMode& mode, std::vector<FormField>& out,
     return partnerRule(x, v, mode, partnerBefore);
   };
   p.refreshes = withVat(rt, mode, {"CLIENT", "TVAIBENEF"});
-  p.helpRun = partnerHelp();
+  p.helpRun = entity::partnerHelp("FAC_TIPBENEF", "FAC_DATAFAC");
   b.show(
       "CLIENT",
       [](Runtime& x) {

@@ -191,15 +191,6 @@ std::function<void(Runtime&, int, int, int)> numberHelp() {
   };
 }
 
-std::function<void(Runtime&, int, int, int)> partnerHelp() {
-  return [](Runtime& rt, int top, int left, int bottom) {
-    if (!callByName(rt, "HLP_PART",
-                    {Value::num(top), Value::num(left), Value::num(bottom), Value::logical(true),
-                     Value::chr(bufferText(rt, col::TIPBENEF)), rt.getVar("FAC_DATAFAC")}))
-      beep(rt);
-  };
-}
-
 void installFormKeys(Runtime& rt, ui::Window& form) {
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk) return;

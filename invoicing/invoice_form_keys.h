@@ -20,7 +20,7 @@
 // invoices, a beep when none is entered.
 //
 // Contents: OrderNumber, orderNumberOf, orderNumberWidth, orderNumberField,
-//           seriesHelp, numberHelp, partnerHelp, installFormKeys,
+//           seriesHelp, numberHelp, installFormKeys,
 //           registerInvoiceFormKeys.
 #pragma once
 
@@ -55,8 +55,6 @@ std::function<void(Runtime&, int, int, int)> seriesHelp();
 // highest held; the number chosen is typed into the field. A beep when no
 // range applies.
 std::function<void(Runtime&, int, int, int)> numberHelp();
-// F1 of the partner code: the list of the partner's kind.
-std::function<void(Runtime&, int, int, int)> partnerHelp();
 
 // F2, F3 and F10 of the header form.
 void installFormKeys(Runtime& rt, ui::Window& form);

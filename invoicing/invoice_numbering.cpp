@@ -86,6 +86,20 @@ bool held(table::Table& t, int order, const std::string& key) {
   return false;
 }
 
+// The series of the last live document of a journal (order 5).
+std::string lastSeriesOf(table::Table& t, const std::string& journal) {
+  table::KeptPlace keep(t);
+  (void)t.setOrder(5);
+  (void)t.seek(Value::chr(journal + std::string(kNumberWidth, '\xFF')), table::SeekMode::Soft);
+  if (t.eof())
+    (void)t.goBottom();
+  else
+    (void)t.skip(-1);
+  while (!t.bof() && !t.eof() && keyStarts(t, journal) && t.deleted()) (void)t.skip(-1);
+  if (t.bof() || t.eof() || !keyStarts(t, journal)) return "";
+  return padRight(field(t, col::NRRS), kSeriesWidth).substr(0, kSeriesWidth);
+}
+
 // The highest live number after `prefix` in the order that is not above
 // `high`; *reached when `high` itself is held. "" when there is none.
 std::string highestUpTo(table::Table& t, int order, const std::string& prefix,
@@ -432,6 +446,7 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
       chosen = isTrue(callRefs(rt, "X2_2SRINT", args)) || seriesRange(rt, series, bufferDate(rt));
     }
   }
+  bool typeHasDocument = chosen;
   if (!chosen && fac) {
     // The type's last document (order 1, the last key of the type).
     table::KeptPlace keep(*fac);
@@ -445,16 +460,25 @@ void proposeNumbers(Runtime& rt, std::uint32_t current) {
     while (!fac->bof() && !fac->eof() && keyStarts(*fac, type) && fac->deleted())
       (void)fac->skip(-1);
     if (!fac->bof() && !fac->eof() && keyStarts(*fac, type)) {
+      typeHasDocument = true;
       series = padRight(field(*fac, col::NRRS), kSeriesWidth).substr(0, kSeriesWidth);
       (void)seriesRange(rt, series, bufferDate(rt));  // positions the range on it
     }
   }
-  // The first invoice or return of all: the series of a range the journal
-  // holds at the date, so the numbers proposed are ones a range allows.
-  // Once documents exist their numbering goes on as it stands.
-  if (!chosen && trimBlanks(series).empty() && fac && !held(*fac, 5, "MVF  ") &&
-      !held(*fac, 5, "MVR  "))
-    series = seriesOfJournalRange(rt);
+  // The first document of its type: invoices and returns share one
+  // sequence, so it goes on with the series of the other journal's last
+  // document (the first return after the invoices); the first invoice or
+  // return of all takes the series of a range the journal holds at the
+  // date, so the numbers proposed are ones a range allows. Once documents
+  // exist their numbering goes on as it stands.
+  if (!typeHasDocument && trimBlanks(series).empty() && fac) {
+    const std::string journal = padRight(bufferText(rt, col::NRJUR), 5);
+    const std::string other = journal == "MVR  " ? "MVF  " : "MVR  ";
+    if (isSalesJournal(journal) && held(*fac, 5, other))
+      series = lastSeriesOf(*fac, other);
+    else if (!held(*fac, 5, "MVF  ") && !held(*fac, 5, "MVR  "))
+      series = seriesOfJournalRange(rt);
+  }
   valIntrsg(rt, false, series);
 }
 

@@ -245,6 +245,21 @@ TEST_F(Numbering, TheDemoRangeNumbersAnInvoiceThenAReturn) {
   EXPECT_EQ(ws->numbers(), "000003|QVA|000003      ");
 }
 
+// The first return after invoices of the range: its type has no document
+// yet, so it takes the series of the range in force and the next numbers,
+// and the range check lets it be saved.
+TEST_F(Numbering, TheFirstReturnAfterInvoicesTakesTheRangesSeries) {
+  ASSERT_TRUE(schema::buildDemoDatabase(dir.path, {.month = Date::fromYmd(2024, 3, 1)}).ok());
+  open();
+  ws->propose("MVF  FACT A");
+  ASSERT_TRUE(ws->rt.eval("FAC_RECOP()").logical());
+  ws->propose("MVR  RETURA");
+  EXPECT_EQ(ws->numbers(), "000002|QVA|000002      ");
+  ws->messages.clear();
+  EXPECT_TRUE(ws->rt.eval("VAL_X2()").logical());
+  EXPECT_EQ(ws->messages, std::vector<std::string>{});
+}
+
 // Eight workstations each add 50 documents (invoices and returns in turn)
 // with the numbers proposed, proposing again after a refusal; the ranges,
 // then the scripts.

@@ -81,12 +81,8 @@ void positionType(Runtime& rt) {
   table::Table* fac = rundata::area(rt, "fac");
   if (!tdoc || (!tdoc->eof() && rundata::text(*tdoc, col::NRJUR).rfind("MV", 0) == 0)) return;
   if (!fac || fac->eof()) return;
-  const int order = tdoc->order();
-  (void)tdoc->setOrder(1);
-  (void)tdoc->seek(Value::chr(rundata::text(*fac, col::NRJUR) + rundata::text(*fac, col::TIP) +
-                              rundata::text(*fac, col::MODEL)),
-                   table::SeekMode::Soft);
-  (void)tdoc->setOrder(order);
+  rundata::standOnType(rt, rundata::text(*fac, col::NRJUR), rundata::text(*fac, col::TIP),
+                       rundata::text(*fac, col::MODEL));
 }
 
 // The VAT operation of a new sales invoice.

@@ -3,6 +3,7 @@
 // Layer: invoicing.
 #include "invoicing/invoice_row_buffer.h"
 
+#include "core/by_name.h"
 #include "core/columns/columns.h"
 #include "core/rounding.h"
 #include "entity/record/def_builders.h"
@@ -149,7 +150,9 @@ void readRowDerived(Runtime& rt) {
   rt.setVar("FACR_LPUINI", money(pini));
   rt.setVar("FACR_LPULIV", money(pliv));
   rt.setVar("FACR_LPUVIN", money(pvin));
-  rt.setVar("FACR_TIPL", Value::chr(kind));
+  // The provenance as its text ("INTERN      "), the letter without TRAN_PROV.
+  const std::optional<Value> provenance = callByName(rt, "TRAN_PROV", {Value::chr(kind)});
+  rt.setVar("FACR_TIPL", provenance && provenance->isText() ? *provenance : Value::chr(kind));
   rt.setVar("FACR_TIPGEST", Value::chr(gestKind));
   rt.setVar("FACR_CENTST", Value::chr(centre));
   rt.setVar("FACR_UM2", Value::chr(unit));

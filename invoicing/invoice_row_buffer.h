@@ -7,7 +7,7 @@
 // The buffer: FACR_<FIELD> per field, plus the form's derived values:
 //   FACR_STOC free stock of the lot (STOCI - IESIRI, 3 decimals),
 //   FACR_LPUINI FACR_LPULIV FACR_LPUVIN the lot's prices, FACR_TIPL its
-//   kind, FACR_TIPGEST its warehouse kind, FACR_CENTST its centre,
+//   provenance text (TRAN_PROV), FACR_TIPGEST its warehouse kind, FACR_CENTST its centre,
 //   FACR_UM the unit (with a packaging factor the packaging text, 20 wide),
 //   FACR_UM2 the item's unit, the price chain's FACR_ADLIV FACR_PUADLIV
 //   FACR_ADVIN FACR_PUICM FACR_VLIV FACR_VVIN FACR_VDOL FACR_RABAT

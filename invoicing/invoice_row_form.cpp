@@ -340,9 +340,6 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   };
   l.add("Receptie:", col::NRTRAN, "", Rule::Shown, true);
   l.add("Tip:", col::TIPL, "", Rule::Shown, true);
-  // The lot's centre closes the lot's line: the price line has no room left
-  // for it inside an 80-column form.
-  if (!simplified(rt)) l.add("Centru stoc:", "CENTST", "", Rule::Shown, true);
   l.add("Stoc:", "STOC", kQuantity, Rule::Shown);
   l.add("UM:", col::UM, "", Rule::Shown, true);
   if (!simplified(rt)) {
@@ -359,6 +356,10 @@ std::vector<FormField> rowFormFields(Runtime& rt, const FormMode& m) {
   FormField& quantity =
       l.price("CANTITATE:", col::CANT, kQuantity, Rule::Quantity, RowEdit::Quantity);
   quantity.note = [](Runtime& r) { return trimBlanks(textVar(r, "FACR_UM2")); };
+  // The lot's centre closes the quantity's line, past the unit shown after
+  // the quantity (the item's, 3 wide): the price line and the lot's (with
+  // its provenance) have no room left for it in 80 columns.
+  if (!simplified(rt)) l.add("      Centru stoc:", "CENTST", "", Rule::Shown, true);
   switch (priceModel(flags)) {
     case PriceModel::VatLine:
       vatLinePrices(l, c);

@@ -32,18 +32,6 @@ std::string textArg(const Value& v) {
   return v.isText() ? v.str() : std::string();
 }
 
-// The VAT change asked of a type without the VAT line "t".
-void noVatLine(Runtime& rt) {
-  ui::Toolkit* tk = ui::uiOf(rt);
-  if (!tk) return;
-  ui::WindowRef box =
-      ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr("ERROR"),
-                     {"Poate fi executata doar pentru tipurile de documente ",
-                      "pentru care este activata linia de TVA (\"t\" in Parametri)"},
-                     {" Continuare "}, 1);
-  (void)tk->popupWindow(box);
-}
-
 // OP_FACR's operations once the tables are open and the access passed.
 void runOperation(Runtime& rt, const entity::EntityDef& def, const std::string& op,
                   const std::string& mode) {
@@ -54,10 +42,7 @@ void runOperation(Runtime& rt, const entity::EntityDef& def, const std::string& 
   } else if (op == "E") {
     (void)rowEdit(rt, def);
   } else if (op == "t") {
-    if (rowDocument(rt).flagsNoR().find('t') == std::string::npos)
-      noVatLine(rt);
-    else
-      (void)rowEdit(rt, def, "t");
+    (void)rowVatChange(rt, def);
   } else if (op == "D") {
     (void)rowDelete(rt, def);
   } else if (op == "d") {
@@ -77,6 +62,7 @@ entity::EntityRef rowEntity() {
               "lotm", "tdoc", "tjur", "cf",   "funi", "dict"};
   d->opensIfCatalogued = {"csch", "firm", "jud", "tari", "per", "um", "u3", "c5", "cont"};
   d->formFor = rowFormFields;
+  d->formTitleOf = rowFormTitle;
   d->operation = [self](Runtime& rt, const std::string& op, const std::string& mode) {
     runOperation(rt, *self, op, mode);
   };

@@ -132,6 +132,50 @@ TEST_F(RowScreens, TheWindowOffersItsKeysByTheDocumentsState) {
   }
 }
 
+TEST_F(RowScreens, ANewDocumentsWindowTakesItsKeysFromTheHeaderForm) {
+  // A new sales invoice before its first save: fac stands on another
+  // document (an exit of "MVI  "), the header form holds the new one.
+  addDoc({.journal = "MVI  ", .number = "000300"}, {});
+  ASSERT_TRUE(ws->at("FTVA ", "000300"));
+  ws->rt.declarePrivate("FAC_NRJUR", Value::chr("MVF  "));
+  ws->rt.setVar("FAC_TIP", Value::chr("FTVA "));
+  ws->rt.setVar("FAC_NRFAC", Value::chr("000200"));
+  ws->rt.setVar("FAC_FL", Value::chr("lSTm"));
+  ws->rt.setVar("X_OPER", Value::chr("A"));
+  ui::WindowRef w = window();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(screen->tk->isFuncKey(w.get(), key::alt('R')));
+  EXPECT_TRUE(screen->tk->isFuncKey(w.get(), key::alt('T')));
+  keys().keys({key::F10, key::Esc, key::Esc});
+  runWindow();
+  EXPECT_TRUE(screen->shown("Adaugare retur"));
+  EXPECT_TRUE(screen->shown(" PU vanzare "));  // the new type's "m"
+}
+
+TEST_F(RowScreens, TheReturnRowAndTheVatChangeOpenTheirOwnScreens) {
+  // Alt R: the row form titled as a return row; Esc leaves it unsaved.
+  header("E", "   ", "lST");
+  ASSERT_TRUE(firstRow());
+  keys().keys({key::alt('R'), key::Esc, key::Esc, key::Esc});
+  runWindow();
+  EXPECT_TRUE(screen->shown("ADAUGARE LOT DE IESIRE - RETUR"));
+  EXPECT_EQ(rows(), std::vector<std::string>{"240003:1.000"});
+
+  // Alt T on a type without the VAT line "t": the box that says so.
+  header("E", "   ", "lST");
+  ASSERT_TRUE(firstRow());
+  const std::string before = records("FACR.DBF");
+  keys().keys({key::alt('T'), key::Enter, key::Esc});
+  runWindow();
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  for (const char* line :
+       {"Modificare TVA", "Poate fi executata doar pentru tipurile de documente",
+        "pentru care este activata linia de TVA (\"t\" in Parametri)", " Continuare "})
+    EXPECT_TRUE(screen->shown(line)) << line;
+  EXPECT_FALSE(screen->shown("MODIFICARE LOT DE IESIRE"));
+  EXPECT_EQ(records("FACR.DBF"), before);
+}
+
 TEST_F(RowScreens, TheFormsFieldsAreEnteredByOperationAndDocument) {
   struct Case {
     const char *name, *op, *state, *flags, *mode;
@@ -316,6 +360,10 @@ TEST_F(RowScreens, ARowAddedThroughTheWindowTakesTheLotPicked) {
     ++forms;
     EXPECT_EQ(scripts::testing::openRightEdges(s), std::vector<int>{}) << s;
     EXPECT_NE(s.find("Centru stoc:"), std::string::npos) << s;
+    // The lot's provenance as its text, once the lot is chosen.
+    if (s.find("Receptie: 240003") != std::string::npos) {
+      EXPECT_NE(s.find("Tip: INTERN"), std::string::npos) << s;
+    }
   }
   EXPECT_GT(forms, 0);
 }

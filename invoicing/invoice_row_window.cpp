@@ -138,6 +138,32 @@ std::string documentKey(Runtime& rt) {
   return d.found ? d.type + d.number : std::string("\x01");
 }
 
+// The journal and flags of the document the window is built for: the
+// header form's while one holds them (a new document is on fac only from
+// its first save on), else those of the document on fac.
+struct WindowDocument {
+  std::string journal, flags;
+  bool has(char c) const { return flags.find(c) != std::string::npos; }
+};
+WindowDocument windowDocument(Runtime& rt) {
+  const Value journal = rt.getVar("FAC_NRJUR"), flags = rt.getVar("FAC_FL");
+  if (journal.isText() && flags.isText()) return {padRight(journal.str(), 5), flags.str()};
+  const RowDocument d = rowDocument(rt);
+  return {d.journal, d.flags};
+}
+
+// The VAT change asked of a type without the VAT line "t".
+void noVatLine(Runtime& rt) {
+  ui::Toolkit* tk = ui::uiOf(rt);
+  if (!tk) return;
+  ui::WindowRef box =
+      ui::newOptions(*tk, "OE", std::nullopt, std::nullopt, "Modificare TVA", Value::chr("ERROR"),
+                     {"Poate fi executata doar pentru tipurile de documente ",
+                      "pentru care este activata linia de TVA (\"t\" in Parametri)"},
+                     {" Continuare "}, 1);
+  (void)tk->popupWindow(box);
+}
+
 bool operatorEdition(Runtime& rt) {
   return callByNameTrue(rt, "X_QBRANO");
 }
@@ -180,7 +206,7 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
   ui::Toolkit& tk = *ui::uiOf(rt);
   if (!rundata::openTables(rt, {"facr", "lotm", "nomm", "tran", "gest", "grm"})) return nullptr;
   table::Table& t = *area(rt, "facr");
-  const RowDocument d = rowDocument(rt);
+  const WindowDocument d = windowDocument(rt);
   table::Table* tp = &t;
   std::vector<ui::FColumn> cols;
   // The document's rows: a hidden column holding the index range of order 1.
@@ -235,7 +261,7 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
               (void)rowEdit(rt, *self);
               return 0;
             case 't':
-              (void)rowEdit(rt, *self, "t");
+              (void)rowVatChange(rt, *self);
               return 0;
             case 'D':
               (void)rowDelete(rt, *self);
@@ -253,8 +279,7 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
   if (offer == RowOffer::View) return w;
   // A row is edited only for its centres (flags "c" or "2"): a type
   // without them offers no Alt M, so the keys' list does not show it.
-  const std::string flags = rowDocument(rt).flags;
-  if (flags.find_first_of("c2") != std::string::npos)
+  if (d.has('c') || d.has('2'))
     tk.setFuncKey(bw, ui::Key{key::alt('M'), "Alt M      - Modificare lot", operation('E')});
   const bool operatorRun = operatorEdition(rt);
   const bool invoice = d.journal == "MVF  ";
@@ -288,7 +313,8 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
                               return Value();
                             }});
   if (!all) return w;
-  const bool vatChange = invoice && d.vat && priceModel(d.flagsNoR()) == PriceModel::VatLine;
+  const bool vatChange =
+      invoice && d.has('T') && priceModel(flagsWithoutR(d.flags)) == PriceModel::VatLine;
   tk.setFuncKey(bw, ui::Key{key::alt('A'), "Alt A      - Adaugare lot", operation('A')});
   tk.setFuncKey(bw, ui::Key{'A', "", operation('A')});
   if (invoice)
@@ -321,6 +347,15 @@ bool rowView(Runtime& rt, const entity::EntityDef& def, ui::Window* browse) {
     if (!now) return true;
     (void)t->goTo(now);
   }
+}
+
+bool rowVatChange(Runtime& rt, const entity::EntityDef& def) {
+  followRowDocument(rt);
+  if (rowDocument(rt).flagsNoR().find('t') == std::string::npos) {
+    noVatLine(rt);
+    return false;
+  }
+  return rowEdit(rt, def, "t");
 }
 
 std::string saveRowEdit(Runtime& rt, const entity::EntityDef& def,

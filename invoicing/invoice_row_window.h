@@ -8,7 +8,9 @@
 // invoice_line_delete.h.
 //
 // The document is the current record of fac; the counter its header form
-// read is FAC_NB_UPD. The window (facr order 1, the document's rows) offers,
+// read is FAC_NB_UPD. The window takes the journal and flags of the header
+// form while one holds them (FAC_NRJUR, FAC_FL): a new document is on fac
+// only from its first save on. The window (facr order 1, the document's rows) offers,
 // by the header's operation (X_OPER) and the document's state:
 //   add, or edit of an open document   view, edit, add ("A" too), for
 //                                      invoices the return row (Alt R) and
@@ -33,7 +35,7 @@
 //  2. A header changed by another station since its form read it stops a
 //     row operation before any write.
 //
-// Contents: rowWindow, rowView, rowEdit, rowAdd, rowDelete, rowDeleteAll,
+// Contents: rowWindow, rowView, rowEdit, rowVatChange, rowAdd, rowDelete, rowDeleteAll,
 //           saveRowEdit, followRowDocument, opFacr.
 #pragma once
 
@@ -53,6 +55,9 @@ ui::WindowRef rowWindow(Runtime& rt, const entity::EntityDef& def, int firstRow)
 bool rowView(Runtime& rt, const entity::EntityDef& def, ui::Window* browse = nullptr);
 // mode "t": the VAT change.
 bool rowEdit(Runtime& rt, const entity::EntityDef& def, const std::string& mode = "");
+// The VAT change (Alt T, OP_FACR "t"): a type without "t" gets the box
+// "Modificare TVA" that says it is for the types with the VAT line.
+bool rowVatChange(Runtime& rt, const entity::EntityDef& def);
 // mode "R": return rows. Rows added until Esc; the last one added (0 none).
 std::uint32_t rowAdd(Runtime& rt, const entity::EntityDef& def, const std::string& mode = "");
 bool rowDelete(Runtime& rt, const entity::EntityDef& def);

@@ -287,7 +287,7 @@ TEST_F(InvoiceScreens, AnAddedDocumentIsSavedAndOffersItsValidation) {
   // last field saves and goes on to the rows, whose first entry adds a row:
   // Esc leaves the row form (and its notice) and the rows; "Calcul" from
   // the pull-down; Esc leaves the browse.
-  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Home, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("0001");
@@ -314,7 +314,7 @@ TEST_F(InvoiceScreens, F1OnTheNumberListsTheRangesFreeNumbersAndTypesTheChosenOn
   // cursor stays on "Nr.fac"); a number taken typed over it; F1 there: the
   // demo range's free numbers, 000001 to 000100 below the documents' and
   // 000104 after them, the list on the last; Enter types it; Esc leaves.
-  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Home, key::Down, key::Enter});
   keys().keys({key::Enter, key::Enter});
   keys().type("000102");
   keys().keys({key::F1, key::Enter, key::Esc, key::Esc, key::Esc});
@@ -347,7 +347,7 @@ TEST_F(InvoiceScreens, F2OnThePartnerPicksItThenListsItsUnpaidInvoices) {
   // An add of MV FAC up to the partner's code; F2: the firms' list, Enter
   // on the first; its code is typed back, Enter saves; Esc leaves the rows'
   // first add (and its notice) and the rows; Esc, Esc.
-  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Home, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter, key::F2, key::Enter, key::Enter,
                key::Esc, key::Esc, key::Esc, key::Esc, key::Esc});
@@ -378,7 +378,7 @@ TEST_F(InvoiceScreens, TheFreeTextIsAPaneSavedWithTheHeader) {
   // An add of MV FAC with the partner F-0001; Tab saves the header and goes
   // to the text: F10 views the partner, a line typed, Ctrl W ends (the text
   // saved); Esc the pull-down, Esc the browse.
-  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Enter});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Home, key::Enter});
   keys().type("000300");
   keys().keys({key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("0001");
@@ -397,7 +397,8 @@ TEST_F(InvoiceScreens, TheFreeTextIsAPaneSavedWithTheHeader) {
 
 TEST_F(InvoiceScreens, AHeaderRefusedByACheckIsReadAgain) {
   // The number of a document the type has: refused, then another one.
-  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter, key::Enter});
+  keys().keys({key::Right, key::Right, key::Right, key::Enter, key::Home, key::Down, key::Enter,
+               key::Enter});
   keys().type("000101");
   keys().keys({key::Enter});
   keys().type("000301");

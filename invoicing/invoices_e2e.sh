@@ -18,7 +18,7 @@ check "its menu" "Fereastra│Vizualizare│Modificare│Adaugare│Stergere│L
 # Adaugare: the document types of the family, the first one.
 keys Right Right Right Enter
 check "document types" "Adaugare document"
-keys Enter
+keys Home Enter
 check "add form" "ADAUGARE FACTURA/DOC.IESIRE"
 check "the number's field" "Nr.fac:"
 check "the partner's field" "Client:"

@@ -21,7 +21,7 @@ check "the browse" "Facturi/iesiri [ 1. Facturi-lei]"
 # model as proposed, the partner F-0001.
 keys Right Right Right Enter
 check "document types" "Adaugare document"
-keys Enter
+keys Home Enter
 check "add form" "ADAUGARE FACTURA/DOC.IESIRE"
 type_in 000777
 keys Enter Enter Enter Enter

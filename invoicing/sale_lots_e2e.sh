@@ -46,7 +46,7 @@ qbrani_entry "Facturi/Iesiri"
 check "the invoices" "Facturi/iesiri [ 1. Facturi-lei]"
 keys Right Right Right Enter
 check "document types" "Adaugare document"
-keys Down Enter
+keys Home Down Enter
 check "invoice form" "ADAUGARE FACTURA/DOC.IESIRE"
 check "the number from the range" "Nr.fac: 000001"
 type_in QVA

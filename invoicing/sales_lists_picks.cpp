@@ -86,17 +86,19 @@ bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArg
     return col;
   };
   const bool both = currency.empty() || a.all;
+  const std::string open = a.toCollect ? ">0" : "";
   if (!currency.empty() || a.all) {
     p.columns.push_back(both ? inCurrency(c[kCurTotal], "Total val.") : c[kCurTotal]);
-    p.columns.push_back(both ? inCurrency(c[kCurRest], "De inc.val.") : c[kCurRest]);
+    p.columns.push_back(both ? inCurrency(c[kCurRest], "De inc.val.")
+                             : filtered(c[kCurRest], open));
   }
   if (both) {
     // An invoice in lei shows what is left to collect in lei first.
     if (a.all) {
-      p.columns.push_back(c[kRest]);
+      p.columns.push_back(filtered(c[kRest], currency.empty() ? open : ""));
     } else {
-      p.columns.insert(p.columns.end(),
-                       {c[kRest], c[kCurrency], inCurrency(c[kCurRest], "De inc.val.")});
+      p.columns.insert(p.columns.end(), {filtered(c[kRest], open), c[kCurrency],
+                                         inCurrency(c[kCurRest], "De inc.val.")});
     }
     if (a.all) p.columns.push_back(c[kCurrency]);
   }
@@ -208,6 +210,7 @@ InvoicePickArgs pickArgs(Args& a) {
   p.currency = str(7);
   p.partner = str(8);
   p.all = a[9].isLogical() && a[9].logical();
+  p.toCollect = a[10].isLogical() && a[10].logical();
   return p;
 }
 
@@ -277,6 +280,8 @@ Value unpaidPopup(Runtime& rt, Args& a) {
 }  // namespace
 
 void registerInvoicePicks(Registry& reg, const entity::EntityRef& def) {
+  // HLP_FAC(top, left, bottom, lEnter, cJournal, cType, cNumber, cCurrency,
+  // cPartner, lAllColumns, lToCollect)
   reg.addCallable("HLP_FAC", [def](Runtime& rt, Args& a) {
     return Value::logical(pickInvoice(rt, *def, pickArgs(a)));
   });

@@ -30,6 +30,9 @@ struct InvoicePickArgs {
   bool enter = true;
   std::string journal, type, number, currency, partner;
   bool all = false;  // journal and type on any screen, amounts in currency and lei
+  // Only the invoices with something left to collect: the rest's column
+  // starts filtered on ">0" (in the currency asked for, else in lei).
+  bool toCollect = false;
 };
 bool pickInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a);
 bool pickTransportInvoice(Runtime& rt, const entity::EntityDef& def, const InvoicePickArgs& a);

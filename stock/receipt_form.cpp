@@ -357,6 +357,7 @@ void supplierBlock(Runtime& rt, const FormMode& mode, std::vector<FormField>& ou
   a.add("FURNIZOR:", col::TIPFURN, 1, FieldEdit::Main);
   a.add("-", col::FURNIZOR, 7, FieldEdit::Main).valid = supplierRule;
   out.back().refreshes = {"NUMEFURN", "TVAIFURN", "OPTVA"};
+  out.back().helpRun = entity::partnerHelp("TRAN_TIPFURN", "TRAN_DATAINT");
   letterField(a.add("Doc:", "FDOC", 1, FieldEdit::Letter), mode, kLetterParts[0], nullptr);
   a.add("-", col::NRDOC, 19, FieldEdit::Main, "@S19");
   documentDate(a.add("din", col::DATADOC, kFormDate, FieldEdit::Main), col::DATADOC, col::FDSCAD,
@@ -392,6 +393,7 @@ struct Creditor {
 Row creditorRows(const FormMode& mode, std::vector<FormField>& out, int& r, const Creditor& c) {
   Row a{out, r++};
   a.add(c.label, c.code, 7, FieldEdit::Main).valid = firmRule(c.part);
+  out.back().helpRun = entity::partnerHelp("F", "TRAN_DATAINT");
   letterField(a.add("Doc:", c.letter, 1, FieldEdit::Letter), mode, c.letters, c.missing);
   a.add("-", c.number, 19, FieldEdit::Main, "@S19");
   documentDate(a.add("din", c.date, kFormDate, FieldEdit::Main), c.date, c.due, c.code);

@@ -126,6 +126,9 @@ std::uint32_t addReceipt(Runtime& rt, const entity::EntityDef& def) {
   // ends (an error of the type's script unwinds through here).
   rundata::FilterOff filterOff(*t);
   std::uint32_t added = 0;
+  // The list starts on the current receipt's type.
+  if (!t->eof() && !t->deleted())
+    rundata::standOnType(rt, text(*t, col::NRJUR), text(*t, col::TIPDCM), text(*t, col::MODEL));
   std::optional<Value> chosen =
       callByName(rt, "HLP_TDOCADD", {Value::num(5), Value(), Value(), Value::chr(jur)});
   table::Table* tdoc = area(rt, "tdoc");
@@ -180,6 +183,11 @@ bool removeReceipt(Runtime& rt, const entity::EntityDef& def) {
   if (table::Table* t = area(rt, "tran"); !t || t->eof()) return false;
   ui::Toolkit* tk = entity::toolkitOf(rt);
   if (!tk || !x_AccesTest(rt, "D") || !entity::readBuffer(rt, def)) return false;
+  // What may not go is refused before the question.
+  if (const std::string why = receiptDeleteRefusal(rt); !why.empty()) {
+    sayError(rt, why);
+    return false;
+  }
   {
     ui::WindowRef form = entity::getsEntity(rt, def, {'D', false, 1, ""});
     ui::WindowScope shown(*tk, form);

@@ -68,7 +68,29 @@ bool usedByExits(Runtime& rt, table::Table& lot) {
   return used;
 }
 
+// Why the receipt on t may not go ("" when it may): validated, with lots,
+// or named by the cash register (lotm, and inc when catalogued, open).
+std::string deleteRefusal(Runtime& rt, table::Table& t) {
+  const std::string number = text(t, col::NRTRAN);
+  if (text(t, col::STARE).find('V') != std::string::npos) return msg::kValidatedNoDelete;
+  if (hasLots(rt, number)) return msg::kHasLots;
+  if (inCash(rt, number)) return msg::kInCash;
+  return "";
+}
+
 }  // namespace
+
+std::string receiptDeleteRefusal(Runtime& rt) {
+  table::Table* t = area(rt, "tran");
+  if (!t || t->eof()) return "";
+  std::vector<std::string> opened;
+  std::vector<std::string> tables = {"lotm"};
+  if (catalogued(rt, "inc")) tables.push_back("inc");
+  if (!openTables(rt, tables, &opened)) return "";
+  const std::string message = deleteRefusal(rt, *t);
+  closeTables(rt, opened);
+  return message;
+}
 
 std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
   *deleted = false;
@@ -87,13 +109,9 @@ std::string deleteReceipt(Runtime& rt, double formCounter, bool* deleted) {
     const std::string number = text(t, col::NRTRAN);
     if (t.deleted() || num(t, col::NB_UPD) != formCounter)
       message = msg::kDeleteStale;
-    else if (text(t, col::STARE).find('V') != std::string::npos)
-      message = msg::kValidatedNoDelete;
-    else if (hasLots(rt, number))
-      message = msg::kHasLots;
-    else if (inCash(rt, number))
-      message = msg::kInCash;
     else
+      message = deleteRefusal(rt, t);
+    if (message.empty())
       *deleted = loggedChange(runLog(rt), contextOf(t, "tran", number, 'D'),
                               [&] { return t.deleteRecord().ok(); });
   }

@@ -36,7 +36,7 @@
 //     under it.
 //  2. A refusal writes nothing and leaves the locks as they were.
 //
-// Contents: deleteReceipt, appendLot, editLot, deleteLot, deleteAllLots.
+// Contents: receiptDeleteRefusal, deleteReceipt, appendLot, editLot, deleteLot, deleteAllLots.
 #pragma once
 
 #include <optional>
@@ -47,6 +47,12 @@
 #include "platform/formula/runtime.h"
 
 namespace qv::stock {
+
+// Why the receipt on the current tran record may not be deleted, asked
+// before the delete's question: "Receptie validata ! STERGERE INTERZISA !",
+// "Documentul are rinduri. STERGERE ABANDONATA !" or "Receptie existenta in
+// Incasari. STERGERE ABANDONATA !"; "" when it may.
+std::string receiptDeleteRefusal(Runtime& rt);
 
 // Deletes the receipt on the current tran record whose counter the form
 // read as `formCounter`. "" when deleted; else the message shown (empty

@@ -188,6 +188,17 @@ TEST_F(ReceiptScreens, AltLPrintsAndF2ListsTheUnpaidOfTheReceiptUnderTheCursor) 
   EXPECT_EQ(keys().scriptLeft(), 0u);
 }
 
+TEST_F(ReceiptScreens, F2ListsTheSuppliersUnpaidWithTheDemosConstant) {
+  // The demo names the number of documents F2 reads (NRFAC_PLA_F2): the
+  // list opens without a word about a missing constant.
+  ASSERT_TRUE(ws->at(testing::kValidated));
+  ws->messages.clear();
+  keys().keys({key::Esc});
+  (void)run("HLP_TRANNEIN()");
+  EXPECT_TRUE(shown("Fact. neplatite: ")) << screen->screens.back();
+  EXPECT_EQ(ws->messages, std::vector<std::string>{});
+}
+
 TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePullDown) {
   // The internal type (the second the journal offers); the number, model
   // and date as proposed; warehouse 01, supplier F-0001, invoice F 77 of
@@ -198,7 +209,7 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
     const char *answer, *number, *state;
   } cases[] = {{"N", "240004", "   "}, {"D", "240005", "V  "}};
   for (const auto& c : cases) {
-    keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+    keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
     keys().type("01");
     keys().keys({key::Enter, key::Enter});
     keys().type("0001");
@@ -228,6 +239,20 @@ TEST_F(ReceiptScreens, AnAddedReceiptIsSavedWithItsNumberAndValidatedFromThePull
     EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
     EXPECT_EQ(ws->field("tran", "DATADOC").date(), Date::fromYmd(2024, 3, 10));
     EXPECT_EQ(ws->field("tran", "STARE").str(), c.state) << c.answer;
+    // The VAT operation the type allows (its initialisation's list).
+    EXPECT_EQ(ws->field("tran", "OPTVA").str(), "1Ix  ") << c.answer;
+  }
+}
+
+TEST_F(ReceiptScreens, TheAddsListOfTypesStartsOnTheCurrentReceiptsType) {
+  // Enter takes the type the list starts on; Esc leaves the form.
+  for (const char* number : {testing::kImport, testing::kInternal}) {
+    ASSERT_TRUE(ws->at(number));
+    const std::string type = trimBlanks(ws->field("tran", "TIPDCM").str());
+    keys().keys({key::Enter, key::Esc, key::Esc});
+    EXPECT_TRUE(run("OP_TRAN('A')").logical());
+    EXPECT_TRUE(shown("Tip: " + type)) << number;
+    EXPECT_EQ(keys().scriptLeft(), 0u);
   }
 }
 
@@ -257,8 +282,8 @@ TEST_F(ReceiptScreens, AnErrorInACommandStaysInTheBrowse) {
   // The validation script of the type refers to a variable nobody declared:
   // "Validare finala" tells it, the receipt stays open and whole.
   setSection("VALIDARE", "#INCEPUT\r\n    #DACA XR_CANTX<=0\r\n        #ABANDON\r\n");
-  keys().keys({key::Enter, key::Right, key::Right, key::Right, key::Enter, key::Down, key::Enter,
-               key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Enter, key::Right, key::Right, key::Right, key::Enter, key::Home, key::Down,
+               key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -288,7 +313,7 @@ TEST_F(ReceiptScreens, TheHeaderTheFreeTextAndTheLotsAreOneMultiWindow) {
   });
   // The header as in an add: warehouse 01, supplier F-0001, invoice F 77 of
   // the 10th; Tab saves it and goes to the free text.
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -481,7 +506,7 @@ TEST_F(ReceiptScreens, F1OnADueDateOpensTheCalculatorFromTheDocumentsDate) {
   // The header of an add up to the supplier's document of the 10th; on its
   // due date F1, 5 more days in the calculator, Ctrl W; Tab saves; the lot
   // window: Esc, Esc, Enter; no validation.
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -506,11 +531,12 @@ TEST_F(ReceiptScreens, F1OnALetterAndOnTheVatOperationPickFromTheirLists) {
   parties::registerPartiesFunctions(ws->rt.registry());
   business::registerBusinessFunctions(ws->rt.registry());
   setSection("MACHETA", "CHJ");
+  setSection("INITIALIZARE", "");  // the type lists no VAT operation
   // The header of an add up to the supplier; on its letter F1 and the
   // letter offered; the document and its date; on the VAT operation F1, Esc,
   // then typed; Tab saves; the lot window: Esc, Esc, Enter; no validation.
   // Each list waits on the screen for its first key.
-  keys().keys({key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
   keys().type("01");
   keys().keys({key::Enter, key::Enter});
   keys().type("0001");
@@ -538,7 +564,28 @@ TEST_F(ReceiptScreens, F1OnALetterAndOnTheVatOperationPickFromTheirLists) {
   EXPECT_EQ(ws->field("tran", "OPTVA").str(), "1Aa  ");
 }
 
-TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
+TEST_F(ReceiptScreens, F1OnTheSupplierOpensThePartnersList) {
+  // F1 on the supplier's code: the firms; Enter types the one chosen.
+  parties::registerPartiesFunctions(ws->rt.registry());
+  keys().keys({key::Home, key::Down, key::Enter, key::Enter, key::Enter, key::Enter});
+  keys().type("01");
+  keys().keys({key::Enter, key::Enter, key::F1});
+  keys().push(term::Event{key::Enter}, 100);
+  keys().keys({key::Enter});  // the code chosen, accepted
+  keys().type("F");
+  keys().type("77");
+  keys().keys({key::Enter});
+  keys().type("10032024");
+  keys().keys({key::Tab, key::Esc, key::Esc, key::Enter, key::Esc});
+  EXPECT_TRUE(run("OP_TRAN('A')").logical());
+  EXPECT_TRUE(shown("Firme"));
+  EXPECT_EQ(keys().scriptLeft(), 0u);
+  ASSERT_TRUE(ws->at("240004"));
+  EXPECT_EQ(ws->field("tran", "FURNIZOR").str(), "0001   ");
+  EXPECT_EQ(ws->field("tran", "NRDOC").str(), "F77                 ");
+}
+
+TEST_F(ReceiptScreens, TheDeleteRefusesWhatMayNotGoThenAsks) {
   struct Case {
     const char* number;
     std::string message;  // "" = deleted
@@ -550,10 +597,9 @@ TEST_F(ReceiptScreens, TheDeleteAsksThenRefusesWhatMayNotGo) {
   for (const Case& c : cases) {
     ws->messages.clear();
     ASSERT_TRUE(ws->at(c.number));
-    keys().keys({key::Enter});  // "Stergeti ? [D/N] : " D
+    // Refused before the question is asked.
     EXPECT_TRUE(run("TRAN_DELETE()").logical() == false) << c.number;
-    EXPECT_TRUE(shown("STERGERE RECEPTIE")) << c.number;
-    EXPECT_TRUE(shown("Stergeti ? [D/N] :")) << c.number;
+    EXPECT_FALSE(shown("Stergeti ? [D/N] :")) << c.number;
     EXPECT_EQ(ws->messages, std::vector<std::string>{c.message}) << c.number;
     ASSERT_TRUE(ws->at(c.number)) << "still there";
   }

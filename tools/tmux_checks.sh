@@ -338,6 +338,8 @@ choose() {  # <entry>
 # In "Adaugare document", down to the type <type> of journal <journal>
 # (highlighted), then Enter. Counted as a check.
 doc_type() {  # <journal> <type>
+  # The list starts on the current document's type: Home first.
+  keys Home
   down_to "$2: the type chosen" $'\e\\[44m'"$1 +$2 "
 }
 

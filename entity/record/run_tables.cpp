@@ -157,6 +157,17 @@ std::string typeFlags(Runtime& rt, const std::string& journal, const std::string
   return tdoc ? subMemoGet(text(*tdoc, col::DESCR), "MACHETA").value_or("") : "";
 }
 
+void standOnType(Runtime& rt, const std::string& journal, const std::string& type,
+                 const std::string& model) {
+  table::Table* tdoc = area(rt, "tdoc");
+  if (!tdoc) return;
+  const int order = tdoc->order();
+  (void)tdoc->setOrder(1);
+  (void)tdoc->seek(Value::chr(padRight(journal, 5) + padRight(type, 5) + model),
+                   table::SeekMode::Soft);
+  (void)tdoc->setOrder(order);
+}
+
 std::string auditId(Runtime& rt, char kind, const std::string& journal, const std::string& number) {
   int y = 0, m = 0, d = 0;
   runEnv(rt).today(&y, &m, &d);

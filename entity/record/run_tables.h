@@ -13,7 +13,7 @@
 //
 // Contents: area, catalogued, openTables, closeTables, text num date has
 //           put, putVar, lookUp, keepApplicationJournals, callWithRefs,
-//           typeFlags, auditId, validationLogText, logContext, logValidationOpen,
+//           typeFlags, standOnType, auditId, validationLogText, logContext, logValidationOpen,
 //           logValidationClose, rollbackOrEnd, sayError, sayWarning.
 #pragma once
 
@@ -75,6 +75,12 @@ std::optional<Value> callWithRefs(Runtime& rt, std::string_view name, std::vecto
 // "MACHETA" of the type's model "A" record for journal + type; "" when
 // there is none. tdoc is left on the type of model "A" when it exists.
 std::string typeFlags(Runtime& rt, const std::string& journal, const std::string& type);
+
+// Puts tdoc on the type journal + type + model (order 1, soft: the nearest
+// after it when there is none), its order kept: where the add's list of
+// types (HLP_TDOCADD) starts. Nothing when tdoc is not open.
+void standOnType(Runtime& rt, const std::string& journal, const std::string& type,
+                 const std::string& model);
 
 // The audit identifier of a validation (UPD_ID): kind + 5 blanks + "-" +
 // today as "aaaa.ll.zz" + "-" + time + "-" + station (2) + "-" + journal +

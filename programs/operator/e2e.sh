@@ -57,7 +57,7 @@ qbrani_entry "Facturi/Iesiri"
 check "the invoices" "Facturi/iesiri [ 1."
 keys Right Right Right Enter
 check "document types" "Adaugare document"
-keys Down Enter
+keys Home Down Enter
 check "add form" "ADAUGARE FACTURA/DOC.IESIRE"
 check "the number from the range" "Nr.fac: 000001"
 type_in QVA
@@ -110,7 +110,7 @@ qbrani_entry "Facturi/Iesiri"
 check "the invoices (08)" "Facturi/iesiri [ 1."
 keys Right Right Right Enter
 check "document types (08)" "Adaugare document"
-keys Enter
+keys Home Enter
 check "add form (08)" "ADAUGARE FACTURA/DOC.IESIRE"
 type_in 000778
 keys Enter Enter Enter Enter

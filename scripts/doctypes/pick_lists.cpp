@@ -232,8 +232,10 @@ bool hlpTdocAdd(Runtime& rt, int top, std::optional<int> left, std::optional<int
   });
   std::uint32_t chosen = 0;
   {
+    // It starts on the type the table stood on when that is one offered.
+    const std::uint32_t start = among(rows, ts.start()) ? ts.start() : 0;
     OnlyRows only(*t, rows);
-    chosen = runList(rt, *t, "Adaugare document", typeColumns(*t), top, left, bottom, 0);
+    chosen = runList(rt, *t, "Adaugare document", typeColumns(*t), top, left, bottom, start);
   }
   if (chosen) ts.keep();
   return chosen != 0;

@@ -58,8 +58,9 @@ struct JournalList {
 };
 bool hlpTjur(Runtime& rt, const entity::EntityDef& def, const JournalList& l);
 
-// HLP_TDOCADD: "Adaugare document"; true when a type was chosen (tdoc stays
-// on it).
+// HLP_TDOCADD: "Adaugare document", starting on the type tdoc stands on
+// when the list offers it (a caller puts it on its current document's
+// type), else on the first; true when a type was chosen (tdoc stays on it).
 bool hlpTdocAdd(Runtime& rt, int top, std::optional<int> left, std::optional<int> bottom,
                 const std::string& family);
 

@@ -190,6 +190,22 @@ TEST_F(PickLists, AddListOffersTheOpenTypesOfAFamily) {
   EXPECT_EQ(typed(), "");
 }
 
+TEST_F(PickLists, AddListStartsOnTheTypeTheTableStandsOn) {
+  // On one of the family's types Enter takes it; on a type of another
+  // family the list starts on its first row.
+  struct Case {
+    const char *on, *chosen;
+  } cases[] = {{"MIB  OP", "MIB  OP   "}, {"M    AAA", "MI   CHIT "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on);
+    ASSERT_TRUE(ws->read(*ws->tdoc, c.on));
+    keys().keys({key::Enter});
+    EXPECT_TRUE(ws->eval("HLP_TDOCADD(3, 0, 20, 'MI')").logical());
+    table::Table* t = ws->open("tdoc");
+    EXPECT_EQ(t->get(t->fieldPos("NRJUR")).str() + t->get(t->fieldPos("COD")).str(), c.chosen);
+  }
+}
+
 TEST_F(PickLists, ModelListShowsTheModelsOnTheNearestJournal) {
   // MIC has no CHIT: MI's models " " and "B", the list starts on "B".
   keys().keys({key::Up, key::Enter});
