@@ -82,6 +82,7 @@ class CexpList : public ::testing::Test, public ui::TestKit {
       output::PrinterType p;
       p.code = "LASER";
       p.used = "U1";
+      p.s10cpi = "1B,28,73,31,30,48";
       dt.printers.push_back(p);
       return std::optional<output::DialogTables>(dt);
     };
@@ -131,6 +132,8 @@ TEST_F(CexpList, EveryLayoutListsWholeColumnsToScreenAndDisc) {
     EXPECT_EQ(screen, golden(c.file)) << c.layout << "\n" << screen;
     // On disc the same lines, after the page's left margin.
     std::string disc = list(c.layout, "DISC");
+    const std::string density = "\x1B(s10H";  // the printer's 10 characters an inch
+    if (disc.compare(0, density.size(), density) == 0) disc.erase(0, density.size());
     const std::size_t margin = disc.find_first_not_of(' ');
     std::string unshifted;
     for (std::size_t at = 0; at < disc.size();) {

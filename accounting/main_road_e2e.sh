@@ -273,7 +273,7 @@ qbrani_to_menu "menu after the sales journal"
 # balance to disc, the cards emptied on leaving.
 qbrani_pad "Fise de magazie"
 qbrani_entry "Fise de magazie"
-check "the stock cards' menu" "Vizualizare │ Extragere │ Calcul iesiri │ Listare │ Esc-revenire"
+check "the stock cards' menu" "Vizualizare │ Extragere │ Calcul iesiri │ Listare │Export│ Esc-revenire"
 keys Right Enter
 qbrani_entry "Luna curenta"
 check "the extraction of the stock cards" "Fise pe articole/Pu/Lot [' ',P,L]"

@@ -205,12 +205,14 @@ menu_5() { check "5: back on the main menu" "Terminare"; }
 at[13:8]=purchase_question
 purchase_question() { check "6: the purchase journal's question" "Executati ?"; }
 at[13:10]=purchase_dialog
-purchase_dialog() { check "6: the purchase journal's dialog" "Cod lista:       JRNCUMP1"; }
-at[13:16]=purchase_destinations
-purchase_destinations() { check "6: the destinations" "│ Destinatia │"; }
-at[13:20]=purchase_disc
+purchase_dialog() {
+  check "6: the purchase journal's dialog" "Cod lista:       JRNCUMP1"
+  check "6: the wide journal on the dot-matrix printer" "Tip imprimanta:  MATRICEAL"
+  check "6: its destinations at once" "│ Destinatia │"
+}
+at[13:14]=purchase_disc
 purchase_disc() { check "6: the disc destination" "Destinatia:      DISC"; }
-at[13:21]=purchase_written
+at[13:15]=purchase_written
 purchase_written() { check "6: written, back on the receipts" "Receptii [ 1. Receptii]"; }
 at[13:0]=menu_6
 menu_6() { check "6: back on the main menu" "Terminare"; }

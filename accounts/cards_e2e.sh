@@ -44,7 +44,7 @@ check "main menu again" "Terminare"
 # "Intrari" ends with the suppliers' item lists, after a separator.
 qbrani_pad "Furnizori/articole"
 qbrani_entry "Furnizori/articole"
-check "the supplier item lists" "Furnizori - articole [Observatii]"
+check "the supplier item lists" "Furnizori - articole"
 keys Escape
 check "main menu after the item lists" "Terminare"
 keys Escape

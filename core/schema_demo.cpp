@@ -449,7 +449,8 @@ Status fillCommands(Env& env, const std::string& dir) {
 
 // ---- printer and paper types ----------------------------------------------------------
 // A laser printer (PCL) and a dot-matrix printer (ESC/P), with the papers of
-// their usage classes.
+// their usage classes. The dot-matrix printer's first paper is the wide one:
+// a list wider than the laser's A4 goes to it by the automatic choice.
 struct PrinterRow {
   const char *code, *name, *used, *sini, *s10, *s12, *s17, *s20, *s6, *s8;
   const char *sf[4], *nf[4];
@@ -502,8 +503,8 @@ const PaperRow kPapers[] = {
     {"A4", "A4 portret", "U1", 80, 70, false},
     {"A4FATAVERS", "A4 portret fata-verso", "U1", 80, 70, true},
     {"A4LAT", "A4 vedere", "U1", 115, 48, false},
-    {"CONTINUU", "Hirtie continua 80 col.", "U2", 80, 72, false},
     {"CONT136", "Hirtie continua 136 col.", "U2", 136, 72, false},
+    {"CONTINUU", "Hirtie continua 80 col.", "U2", 80, 72, false},
     {"ROLA", "Hirtie continua fara pagini", "U2", 80, 9999, false},
 };
 

@@ -77,6 +77,10 @@ FeedPolicy feedPolicyFor(int pageLength, int lines) {
   return FeedPolicy::list(std::move(items));
 }
 
+int printedWidth(const PrintJob& job) {
+  return job.lineWidth + std::max(job.leftOdd + job.rightOdd, job.leftEven + job.rightEven);
+}
+
 bool chooseDensity(const PrinterType& prt, int paperWidth, int printedWidth, int* cpi,
                    std::string* error) {
   int last = 0;
@@ -204,7 +208,7 @@ bool applyDialog(PrintJob& job, const DialogChoice& choice, const PrinterType* p
     j.lpiSeq = decodeSequence(lpi == 8 ? prt->s8lpi : prt->s6lpi);
   }
   j.lpi = lpi;
-  int width = j.lineWidth + std::max(j.leftOdd + j.rightOdd, j.leftEven + j.rightEven);
+  int width = printedWidth(j);
   if (pap) {
     j.paperType = pap->code;
     int lines = paperLines(pap->len, lpi);

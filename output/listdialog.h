@@ -46,6 +46,8 @@ int lineCapacity(int paperWidth, int cpi);
 int paperLines(int paperLen, int lpi);
 // The feed policy of a page length on a paper.
 FeedPolicy feedPolicyFor(int pageLength, int paperLines);
+// The width a job takes on paper: its line width and the larger margin pair.
+int printedWidth(const PrintJob& job);
 // The first density the printer has a sequence for whose capacity holds
 // the printed width; false with "Lat.pagina:..." and what to do about it
 // (kWiderPaper) when none does.

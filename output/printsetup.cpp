@@ -162,7 +162,7 @@ AutoChoice autoChoose(const PrintJob& job, const std::vector<PrinterType>& print
     if (!prt) break;
     if (!pap) continue;
     int lines = paperLinesFor(*prt, *pap, job.lpi);
-    if (densestCapacity(*prt, pap->width) >= job.lineWidth && lines >= job.pageLength) {
+    if (densestCapacity(*prt, pap->width) >= printedWidth(job) && lines >= job.pageLength) {
       a.printer = prt;
       a.paper = pap;
       a.lpi = usableLpi(*prt, job.lpi);
@@ -191,7 +191,7 @@ AutoChoice proposeChoice(const PrintJob& job, const std::vector<PrinterType>& pr
       first.paper = pap;
     }
     // A class whose printer and paper hold the page, as autoChoose measures.
-    if (densestCapacity(*prt, pap->width) >= job.lineWidth &&
+    if (densestCapacity(*prt, pap->width) >= printedWidth(job) &&
         paperLinesFor(*prt, *pap, job.lpi) >= job.pageLength) {
       a.printer = prt;
       a.paper = pap;

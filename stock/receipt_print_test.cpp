@@ -80,11 +80,11 @@ TEST_F(ReceiptPrint, TheReceiptPrintsFromItsModel) {
   // The destination, the dialog's last field: its menu opens on the empty
   // field; "ECRAN", the third entry; the text viewer shows the list.
   screen->vb->keys({key::End, key::Down, key::Down, key::Enter, key::Enter});
-  // Esc for the viewer once it waits (a key typed ahead would stop the print).
+  // Esc for the viewer whenever it waits (a key typed ahead would stop the print).
   auto recording = screen->tk->hooks().idle;
   screen->tk->hooks().idle = [this, recording](std::string_view s) {
     recording(s);
-    if (s == "<" && screen->vb->scriptLeft() == 0 && screen->shown("Pag:1"))
+    if ((s == "<" || s == ">") && screen->vb->scriptLeft() == 0 && screen->shown("Pag:    1"))
       screen->vb->keys({key::Esc});
   };
   try {

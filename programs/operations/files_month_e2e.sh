@@ -41,6 +41,8 @@ tmux -L "$sock" send-keys -t "$pane" -l "$typed"
 keys Enter
 check "the day follows the month" "Ziua          :$last"
 keys Escape
+# The abandon's message stays a moment before the dialog closes.
+for _ in $(seq 1 "$(polls 5)"); do screen | grep -qF "Luna si ziua curenta" || break; sleep 0.1; done
 absent "the dialog left" "Luna si ziua curenta"
 
 # 2. The contracts' operation, asked and run.

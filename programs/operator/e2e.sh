@@ -34,7 +34,7 @@ qbrani_window e2e setup A
 pane=setup
 check "QBRANI's menu bar" "Cataloage│Intrari│"
 qbrani_pad "Parametri"
-keys Enter
+qbrani_entry "Parametri"
 check "parameter editor" "Lin:"
 keys C-Home Down Down Down Down Down Down End Enter
 tmux -L "$sock" send-keys -t "$pane" -l 'GESTIUNI_07 = {"01"}'

@@ -88,8 +88,8 @@ TEST_F(ArchiveRun, OnlyAnAcceptedFormWithTheLogFreeStoresTheDate) {
     ASSERT_TRUE(other->lockFile().ok());
   };
   const Date before = stateField("ARHDATA").date();
-  // The state record locked by another workstation: the waiting rule's
-  // "Abandon" (the keys spent on its waits, then Esc on its question).
+  // The state record or the log locked by another workstation: the waiting
+  // rule's "Abandon" (the keys spent on its waits, then Esc on its question).
   std::unique_ptr<table::Table> stat;
   auto lockState = [&] {
     ASSERT_TRUE(table::Table::open(Env::posix(), dir + "/STARE.DBF", {}, nullptr, &stat).ok());
@@ -119,6 +119,7 @@ TEST_F(ArchiveRun, OnlyAnAcceptedFormWithTheLogFreeStoresTheDate) {
                                                '0', '2', '5', key::Enter, key::Enter};
     Ended e = c.escape      ? run({key::Esc, key::Enter, key::Enter})
               : c.stateHeld ? run({}, on, 30)
+              : c.logHeld   ? run(accept, on, 30)
                             : run(accept, on);
     EXPECT_EQ(e.level, 0);
     EXPECT_EQ(stateField("ARHDATA").date(), c.stored ? Date::fromYmd(2025, 12, 31) : before);

@@ -96,6 +96,8 @@ PY
 locker=$!
 for _ in $(seq 1 50); do [ -e "$work/locked" ] && break; sleep 0.1; done
 on three keys 0 1 0 1 2 0 2 6 Enter
+on three wait_for "the log's lock waited for, then offered" "Reluare +Abandon"
+on three keys Right Enter
 on three check "locked log refused" "Data arhiva nu a fost modificata !"
 kill "$locker" 2>/dev/null
 wait "$locker" 2>/dev/null
