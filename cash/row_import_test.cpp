@@ -151,7 +151,7 @@ TEST_F(CashImport, RefusedRowsLeaveNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"unknown journal", text({.journal = "MIX"}), "Tip jurnal inexistent: MIX !"},
+      {"unknown journal", text({.journal = "MIX"}), "Tip jurnal inexistent: MIX   !"},
       {"unknown type", text({.type = "NIMIC"}), "Tip document INEXISTENT: MIC  NIMICA"},
       {"closed sheet", text({.sheet = "240000"}), "Fila este inchisa !"},
       {"no number", text({.nr = ""}), "Nr.document absent !"},

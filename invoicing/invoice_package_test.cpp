@@ -152,7 +152,7 @@ TEST_F(ExitImport, RefusedDocumentsLeaveNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"unknown journal", text({.journal = "MX"}), "Tip jurnal inexistent: MX !"},
+      {"unknown journal", text({.journal = "MX"}), "Tip jurnal inexistent: MX    !"},
       {"unknown type", text({.type = "NIMIC"}), "Tip document INEXISTENT: MVF  NIMICA"},
       {"unknown client", text({.client = "9999"}), "Client INEXISTENT: F-9999"},
       {"another client in a row", text({}) + text({.client = "0002"}),

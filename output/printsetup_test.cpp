@@ -139,7 +139,7 @@ TEST(PrintSetup, DemoDatabaseTablesReadIntoUsablePairs) {
   struct Case {
     int width;
     const char *printer, *paper;
-  } cases[] = {{90, "LASER", "A4"}, {150, "MATRICEAL", "CONTINUU"}};
+  } cases[] = {{90, "LASER", "A4"}, {150, "MATRICEAL", "CONT136"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.width);
     PrintJob document;

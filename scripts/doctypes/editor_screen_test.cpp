@@ -90,11 +90,13 @@ TEST_F(EditorScreen, TheImportPickerIsTitledWithTheSection) {
 // formulas' page 244 wide (each its line and the larger margins).
 TEST_F(EditorScreen, TheListingsPagesAreAsWideAsTheirJobs) {
   ASSERT_TRUE(ws->read(*ws->tdoc, "MV   FAC  A"));
-  keys().keys({key::Esc});
+  // Both wider than the laser's A4: the dialog takes the wide paper and
+  // opens on the destination's menu; Esc leaves the menu, then the dialog.
+  keys().keys({key::Esc, key::Esc});
   (void)run("TDOC_LISTCONT()");
   EXPECT_TRUE(screen->shown(" x 244")) << screen->screens.back();
   screen->screens.clear();
-  keys().keys({key::Esc});
+  keys().keys({key::Esc, key::Esc});
   (void)run("TDOC_LISTTIP()");
   EXPECT_TRUE(screen->shown(" x 160")) << screen->screens.back();
 }
