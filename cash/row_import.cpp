@@ -181,8 +181,7 @@ std::string row(Runtime& rt, const RunState& s) {
   const std::string jrn = pk::packageCode(rt, *inc, col::NRJUR, "JRN_COD", &why);
   if (!why.empty()) return why;
   if (!s.journal.empty() && trimBlanks(jrn).rfind(s.journal, 0) != 0) return "";
-  if (!lookUp(rt, "tjur", jrn, [](table::Table&) {}))
-    return "Tip jurnal inexistent: " + jrn + " !";
+  if (!lookUp(rt, "tjur", jrn, [](table::Table&) {})) return "Tip jurnal inexistent: " + jrn + " !";
   const std::string type = pk::packageCode(rt, *inc, col::TIPDOC, "DOC_TIP", &why);
   const std::string model = pk::packageCode(rt, *inc, col::MODEL, "DOC_MODEL", &why);
   if (!why.empty()) return why;

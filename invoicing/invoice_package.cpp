@@ -143,8 +143,7 @@ std::string header(Runtime& rt, RunState& s) {
   std::string why;
   const std::string jrn = pk::packageCode(rt, *fac, col::NRJUR, "JRN_COD", &why);
   if (!why.empty()) return why;
-  if (!lookUp(rt, "tjur", jrn, [](table::Table&) {}))
-    return "Tip jurnal inexistent: " + jrn + " !";
+  if (!lookUp(rt, "tjur", jrn, [](table::Table&) {})) return "Tip jurnal inexistent: " + jrn + " !";
   const std::string type = pk::packageCode(rt, *fac, col::TIP, "DOC_TIP", &why);
   const std::string model = pk::packageCode(rt, *fac, col::MODEL, "DOC_MODEL", &why);
   if (!why.empty()) return why;
