@@ -49,12 +49,38 @@ Value n(double v) {
   return Value::num(v);
 }
 
+// The headless terminal that keeps every screen it was given: the progress
+// window, which waits for no key, included.
+class ShownScreens : public term::VirtualBackend {
+ public:
+  explicit ShownScreens(std::string* shown) : VirtualBackend(25, 80), shown_(shown) {}
+  void present(const term::CellBuffer& b, int row, int col, int shape) override {
+    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
+    VirtualBackend::present(b, row, col, shape);
+  }
+
+ private:
+  std::string* shown_;
+};
+
 class ChecksTest : public stock::testing::Receipts {
  public:
   void SetUp() override {
     Receipts::SetUp();
     ws->rt.declarePublic("APELBAT", Value::logical(true));
   }
+  // The utility's functions over a headless screen whose screens are
+  // collected in `shown`; its keys are the returned backend's.
+  ShownScreens* utilityScreen(std::string* shown) {
+    auto* vb = new ShownScreens(shown);
+    tk =
+        &ui::attachUi(ws->rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
+    tk->setColourTable(&colours);
+    registerUtilityFunctions(ws->rt, *tk);
+    return vb;
+  }
+  ui::Toolkit* tk = nullptr;
+  ui::FixedColourTable colours{ui::standardColourRows()};
   // The global check unattended: whether it ran whole, and the report's
   // lines between its "Start" and "Stop" lines (checked there).
   std::vector<std::string> check(bool* whole = nullptr) {
@@ -560,20 +586,6 @@ TEST_F(ChecksTest, UnattendedOverAPasswordProtectedDatabase) {
   }
 }
 
-// The headless terminal that keeps every screen it was given: the progress
-// window, which waits for no key, included.
-class ShownScreens : public term::VirtualBackend {
- public:
-  explicit ShownScreens(std::string* shown) : VirtualBackend(25, 80), shown_(shown) {}
-  void present(const term::CellBuffer& b, int row, int col, int shape) override {
-    for (int r = 0; r < b.rows(); ++r) *shown_ += b.rowText(r) + "\n";
-    VirtualBackend::present(b, row, col, shape);
-  }
-
- private:
-  std::string* shown_;
-};
-
 // "- coerenta globala" chosen in the menu: its introduction and question,
 // the progress window through the seven phases, then the report in the
 // viewer with what the check found.
@@ -583,14 +595,9 @@ TEST_F(ChecksTest, TheGlobalCheckFromTheMenu) {
   Runtime& rt = ws->rt;
   rt.setVar("APELBAT", Value::logical(false));
   std::string shown;
-  auto* vb = new ShownScreens(&shown);
-  ui::Toolkit& tk =
-      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-  ui::FixedColourTable colours{ui::standardColourRows()};
-  tk.setColourTable(&colours);
-  registerUtilityFunctions(rt, tk);
+  ShownScreens* vb = utilityScreen(&shown);
   vb->keys({'D', key::Enter, key::Esc});
-  const operations::MenuPlan plan = utilityMenu(rt, tk);
+  const operations::MenuPlan plan = utilityMenu(rt, *tk);
   EXPECT_EQ(plan.title, "Utilitar qVELTO");
   EXPECT_EQ(plan.firstEntry, 1);
   const operations::MainMenu menu = operations::buildMainMenu(rt, plan.pads, plan.rows);
@@ -619,12 +626,7 @@ TEST_F(ChecksTest, TheReportPrintedToDiscStaysWhole) {
   Runtime& rt = ws->rt;
   rt.setVar("APELBAT", Value::logical(false));
   std::string shown;
-  auto* vb = new ShownScreens(&shown);
-  ui::Toolkit& tk =
-      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-  ui::FixedColourTable colours{ui::standardColourRows()};
-  tk.setColourTable(&colours);
-  registerUtilityFunctions(rt, tk);
+  ShownScreens* vb = utilityScreen(&shown);
   vb->keys({key::CtrlY});
   vb->type("DISC");
   vb->keys({key::Enter, key::Esc});
@@ -647,12 +649,7 @@ TEST_F(ChecksTest, OneDocumentsPaymentsByFormula) {
   settle("990012", "P", "990011", "0001", 80);
   Runtime& rt = ws->rt;
   std::string shown;
-  auto* vb = new ShownScreens(&shown);
-  ui::Toolkit& tk =
-      ui::attachUi(rt, std::make_unique<term::Terminal>(std::unique_ptr<term::Backend>(vb)));
-  ui::FixedColourTable colours{ui::standardColourRows()};
-  tk.setColourTable(&colours);
-  registerUtilityFunctions(rt, tk);
+  (void)utilityScreen(&shown);
   std::string said;
   CoreUiHooks hooks;
   hooks.message = [&said](std::string_view m) { said = m; };
